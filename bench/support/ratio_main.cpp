@@ -1,0 +1,74 @@
+// Shared main of every benchmark program: runs the benchmarks, then prints the registered
+// comparisons as `ratio <name> <value>` lines.
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "support/allocation_counter.hpp"
+#include "support/ratio.hpp"
+
+namespace {
+
+struct Ratio {
+  std::string name;
+  std::string ours;
+  std::string baseline;
+};
+
+std::vector<Ratio>& ratios() {
+  static std::vector<Ratio> all;
+  return all;
+}
+
+class RecordingReporter : public benchmark::ConsoleReporter {
+ public:
+  void ReportRuns(const std::vector<Run>& runs) override {
+    for (const Run& run : runs) {
+      if (run.run_type == Run::RT_Iteration && !run.error_occurred) {
+        realTimes_[run.benchmark_name()] = run.GetAdjustedRealTime();
+      }
+    }
+    ConsoleReporter::ReportRuns(runs);
+  }
+
+  [[nodiscard]] const double* find(const std::string& name) const {
+    auto it = realTimes_.find(name);
+    return it == realTimes_.end() ? nullptr : &it->second;
+  }
+
+ private:
+  std::map<std::string, double> realTimes_;
+};
+
+}  // namespace
+
+int ombrix::bench::registerRatio(std::string name, std::string ours, std::string baseline) {
+  ratios().push_back({std::move(name), std::move(ours), std::move(baseline)});
+  return 0;
+}
+
+int main(int argc, char** argv) {
+  (void)ombrix::bench::allocationCount();  // keeps the counting allocator linked in
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  RecordingReporter reporter;
+  benchmark::RunSpecifiedBenchmarks(&reporter);
+  benchmark::Shutdown();
+
+  int status = 0;
+  for (const Ratio& ratio : ratios()) {
+    const double* ours = reporter.find(ratio.ours);
+    const double* baseline = reporter.find(ratio.baseline);
+    if (ours == nullptr || baseline == nullptr || *ours <= 0.0) {
+      std::printf("ratio %s missing (did not run: %s)\n", ratio.name.c_str(),
+                  ours == nullptr ? ratio.ours.c_str() : ratio.baseline.c_str());
+      status = 1;
+      continue;
+    }
+    std::printf("ratio %s %.2f\n", ratio.name.c_str(), *baseline / *ours);
+  }
+  return status;
+}

@@ -1,0 +1,3 @@
+#pragma once
+// The empty-field report (definition of DTODataSourceLogging::logEmptyFieldsInResponse).
+#include "ombrix/logging/dto_data_source_logging.hpp"

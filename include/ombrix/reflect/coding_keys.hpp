@@ -1,0 +1,107 @@
+#pragma once
+// Coding keys: a record's members as they appear in its encoded form.
+//
+// A record that needs them declares a described enum named CodingKeys with one enumerator per
+// coded member, named like the member:
+//
+//   struct UserProfile {
+//     std::string id, displayName;
+//     enum class CodingKeys { id, displayName };
+//     BOOST_DESCRIBE_NESTED_ENUM(CodingKeys, id, displayName)
+//     // Optional: keys whose text is not the enumerator's name.
+//     friend constexpr std::string_view stringValue(CodingKeys key) {
+//       return key == CodingKeys::displayName ? "display_name" : ombrix::enumeratorName(key);
+//     }
+//   };
+//
+// stringValue(key) is the key's text: the enumerator's name unless the key type offers its own
+// stringValue, found by argument-dependent lookup. allCases<Key>() lists the keys in
+// declaration order.
+#include <array>
+#include <cstddef>
+#include <string_view>
+#include <type_traits>
+
+#include <boost/describe/enum.hpp>
+#include <boost/describe/enumerators.hpp>
+#include <boost/mp11/algorithm.hpp>
+
+#include "ombrix/reflect/described.hpp"
+
+namespace ombrix {
+
+template <class K>
+concept CodingKey = std::is_enum_v<K> && boost::describe::has_describe_enumerators<K>::value;
+
+template <class T>
+concept HasCodingKeys = requires { typename T::CodingKeys; } && CodingKey<typename T::CodingKeys>;
+
+template <CodingKey K>
+[[nodiscard]] consteval std::size_t keyCount() {
+  return boost::mp11::mp_size<boost::describe::describe_enumerators<K>>::value;
+}
+
+// Every key of K in declaration order.
+template <CodingKey K>
+[[nodiscard]] constexpr std::array<K, keyCount<K>()> allCases() noexcept {
+  std::array<K, keyCount<K>()> keys{};
+  std::size_t i = 0;
+  boost::mp11::mp_for_each<boost::describe::describe_enumerators<K>>(
+      [&](auto descriptor) { keys[i++] = descriptor.value; });
+  return keys;
+}
+
+// The enumerator's own name; "" for a value that is not one of the described enumerators.
+template <CodingKey K>
+[[nodiscard]] constexpr std::string_view enumeratorName(K key) noexcept {
+  std::string_view name;
+  boost::mp11::mp_for_each<boost::describe::describe_enumerators<K>>([&](auto descriptor) {
+    if (name.empty() && descriptor.value == key) name = descriptor.name;
+  });
+  return name;
+}
+
+namespace detail {
+
+void stringValue() = delete;  // keeps ordinary lookup from finding ombrix::stringValue
+
+template <class K>
+concept HasOwnStringValue = requires(K key) {
+  { stringValue(key) } -> std::convertible_to<std::string_view>;
+};
+
+struct StringValueFn {
+  template <CodingKey K>
+  constexpr std::string_view operator()(K key) const noexcept {
+    if constexpr (HasOwnStringValue<K>) {
+      return stringValue(key);
+    } else {
+      return enumeratorName(key);
+    }
+  }
+};
+
+}  // namespace detail
+
+// The text of a coding key.
+inline constexpr detail::StringValueFn stringValue{};
+
+// The text under which a record member is coded, or "" when the record's CodingKeys leave the
+// member out. Records without CodingKeys code every member under its own name.
+template <class Record>
+[[nodiscard]] constexpr std::string_view codingKeyOfMember(std::string_view memberName) noexcept {
+  if constexpr (HasCodingKeys<Record>) {
+    using Keys = typename Record::CodingKeys;
+    std::string_view text;
+    boost::mp11::mp_for_each<boost::describe::describe_enumerators<Keys>>([&](auto descriptor) {
+      if (text.empty() && std::string_view(descriptor.name) == memberName) {
+        text = stringValue(descriptor.value);
+      }
+    });
+    return text;
+  } else {
+    return memberName;
+  }
+}
+
+}  // namespace ombrix

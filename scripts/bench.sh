@@ -1,0 +1,20 @@
+#!/usr/bin/env bash
+# Builds the release preset, runs every benchmark program and ends with the summary of all
+# comparisons, one `ratio <name> <value>` line each (how many times faster ours is).
+set -euo pipefail
+cd "$(dirname "$0")/.."
+bash scripts/setup.sh
+cmake --preset release >/dev/null
+cmake --build --preset release -j "$(nproc)"
+
+summary=$(mktemp)
+trap 'rm -f "$summary"' EXIT
+status=0
+for program in build/release/bench/*_bench; do
+  echo "=== $(basename "$program") ==="
+  "$program" --benchmark_min_time="${OMBRIX_BENCH_MIN_TIME:-0.2}" "$@" | tee -a "$summary" || status=1
+done
+echo
+echo "=== summary ==="
+grep '^ratio ' "$summary" || true
+exit $status
