@@ -1,8 +1,8 @@
 #pragma once
 // Benchmarks state their comparisons next to the benchmarks themselves:
 //
-//   OMBRIX_BENCH_RATIO("slot_read_8_threads", "BM_SlotRead/threads:8/real_time",
-//                      "BM_MutexSlotRead/threads:8/real_time");
+//   OMBRIX_BENCH_RATIO("slot_read_8_threads", "BM_SlotRead/real_time/threads:8",
+//                      "BM_MutexSlotRead/real_time/threads:8");
 //
 // After all benchmarks of the program have run, the shared main prints one line per
 // comparison, `ratio <name> <value>`, where value = baseline time / our time (how many times
