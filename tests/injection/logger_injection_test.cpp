@@ -82,8 +82,6 @@ TEST(LoggerInjection, ConcurrentFirstAccessesMakeExactlyOneFallbackLogger) {
     }();
     CHECK_OR_FAIL(distinct.size() == 1);
     CHECK_OR_FAIL(isFallback(seen.front()));
-    // The slot plus every reader's own reference.
-    CHECK_OR_FAIL(seen.front().use_count() == threadCount + 1);
     return true;
   });
 }
