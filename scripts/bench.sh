@@ -16,5 +16,5 @@ for program in build/release/bench/*_bench; do
 done
 echo
 echo "=== summary ==="
-grep '^ratio ' "$summary" || true
+sed 's/\x1b\[[0-9;]*m//g' "$summary" | grep '^ratio ' || true
 exit $status

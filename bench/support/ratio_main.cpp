@@ -59,6 +59,8 @@ int main(int argc, char** argv) {
   benchmark::Shutdown();
 
   int status = 0;
+  std::fflush(stdout);
+  std::printf("\n");  // the console reporter may leave a colour reset at the start of the line
   for (const Ratio& ratio : ratios()) {
     const double* ours = reporter.find(ratio.ours);
     const double* baseline = reporter.find(ratio.baseline);
