@@ -1,122 +1,23 @@
-// An example host application: it installs a logger of its own, watches the logger's streams
-// and logs through the library the way a data source does.
+// An example host application. It installs a logger of its own and watches its streams, logs a
+// decoded response the way a data source does, keeps records in a local SQLite database file
+// through the library's statements, and uses the notification centre and a persistent
+// defaults store.
 #include <chrono>
 #include <exception>
+#include <filesystem>
 #include <iostream>
-#include <mutex>
 #include <stdexcept>
 #include <string>
 #include <vector>
 
-#include <boost/uuid/random_generator.hpp>
-#include <boost/uuid/uuid_io.hpp>
+#include <boost/json/serialize.hpp>
 
+#include "host_app/memory_logger.hpp"
+#include "host_app/models.hpp"
+#include "host_sqlite/database.hpp"
 #include "ombrix/ombrix.hpp"
 
 namespace HostApp {
-
-// Keeps every entry in memory and publishes, after each one, the whole list of its kind.
-class MemoryLogger final : public ombrix::DTODataSourceLogging {
- public:
-  using DTODataSourceLogging::logAPIResponse;
-  using DTODataSourceLogging::logError;
-  using DTODataSourceLogging::logInfo;
-  using DTODataSourceLogging::logWarning;
-
-  ombrix::AnyPublisher<std::vector<ombrix::DTODataSourceLoggedError>> loggedErrorsPublisher()
-      const override {
-    return errors_.subject.eraseToAnyPublisher();
-  }
-  ombrix::AnyPublisher<std::vector<ombrix::DTODataSourceLoggedInfo>> loggedInfosPublisher()
-      const override {
-    return infos_.subject.eraseToAnyPublisher();
-  }
-  ombrix::AnyPublisher<std::vector<ombrix::DTODataSourceLoggedWarning>> loggedWarningsPublisher()
-      const override {
-    return warnings_.subject.eraseToAnyPublisher();
-  }
-  ombrix::AnyPublisher<std::vector<ombrix::DTODataSourceLoggedAPIResponse>>
-  loggedAPIResponsesPublisher() const override {
-    return responses_.subject.eraseToAnyPublisher();
-  }
-  std::optional<ombrix::LocalDTOReader> readLocalDTO() const override {
-    const std::lock_guard lock(mutex_);
-    return reader_;
-  }
-  void setReadLocalDTO(std::optional<ombrix::LocalDTOReader> reader) override {
-    const std::lock_guard lock(mutex_);
-    reader_ = std::move(reader);
-  }
-  ombrix::AnyPublisher<ombrix::Void> newErrorEmittedPublisher() const override {
-    return newError_.eraseToAnyPublisher();
-  }
-  ombrix::AnyPublisher<ombrix::Void> newLogEmittedPublisher() const override {
-    return newLog_.eraseToAnyPublisher();
-  }
-
-  void logError(std::exception_ptr error, std::string_view file, std::int64_t line,
-                std::string_view function) override {
-    errors_.append({nextId(), std::move(error), std::string(file), line, std::string(function),
-                    now()});
-    newError_.send({});
-    newLog_.send({});
-  }
-  void logInfo(std::string_view title, const ombrix::InfoDetail& detail, std::string_view file,
-               std::int64_t line, std::string_view function) override {
-    infos_.append({nextId(), std::string(title), detail, std::string(file), line,
-                   std::string(function), now()});
-    newLog_.send({});
-  }
-  void logWarning(std::string_view title, const ombrix::WarningDetail& detail,
-                  std::string_view file, std::int64_t line, std::string_view function) override {
-    warnings_.append({nextId(), std::string(title), detail, std::string(file), line,
-                      std::string(function), now()});
-    newLog_.send({});
-  }
-  void logAPIResponse(std::string_view id, std::string_view title, std::string_view apiJSON,
-                      std::string_view widgetType, std::string_view actionKey,
-                      std::optional<ombrix::Date> updatedAt, std::string_view file,
-                      std::int64_t line, std::string_view function) override {
-    responses_.append({std::string(id), std::string(title), std::string(apiJSON),
-                       std::string(widgetType), std::string(actionKey), std::string(file), line,
-                       std::string(function), now(), updatedAt});
-    newLog_.send({});
-  }
-
- private:
-  template <class Entry>
-  struct Journal {
-    std::mutex mutex;
-    std::vector<Entry> entries;
-    ombrix::PassthroughSubject<std::vector<Entry>> subject;
-
-    void append(Entry entry) {
-      std::vector<Entry> snapshot;
-      {
-        const std::lock_guard lock(mutex);
-        entries.push_back(std::move(entry));
-        snapshot = entries;
-      }
-      subject.send(snapshot);  // outside the lock: subscribers may log again
-    }
-  };
-
-  boost::uuids::uuid nextId() {
-    const std::lock_guard lock(mutex_);
-    return uuids_();
-  }
-  static ombrix::Date now() { return std::chrono::system_clock::now(); }
-
-  mutable std::mutex mutex_;
-  boost::uuids::random_generator uuids_;
-  std::optional<ombrix::LocalDTOReader> reader_;
-  Journal<ombrix::DTODataSourceLoggedError> errors_;
-  Journal<ombrix::DTODataSourceLoggedInfo> infos_;
-  Journal<ombrix::DTODataSourceLoggedWarning> warnings_;
-  Journal<ombrix::DTODataSourceLoggedAPIResponse> responses_;
-  ombrix::PassthroughSubject<ombrix::Void> newError_;
-  ombrix::PassthroughSubject<ombrix::Void> newLog_;
-};
 
 std::string describe(const ombrix::InfoDetail& detail) {
   if (const auto* diff = detail.as<ombrix::DiffDetail>()) {
@@ -173,14 +74,64 @@ void runLogging() {
   logger->logInfo("Feed changed", ombrix::InfoDetail::diff(R"({"items":11})", R"({"items":12})"));
   logger->logWarning("Slow response", ombrix::WarningDetail::simple("took 2.4 s"));
   logger->logError(std::make_exception_ptr(std::runtime_error("connection reset")));
-  logger->logAPIResponse("feed-1", "FeedDTO", R"({"id":"feed-1"})", "feed", "open", std::nullopt);
+  logger->logAPIResponse("feed-0", "FeedDTO", R"({"id":"feed-0"})", "feed", "open", std::nullopt);
+
+  // A decoded response: logged with its JSON, then checked for what came back empty.
+  const FeedDTO feed{
+      .id = "feed-1",
+      .widgetType = "carousel",
+      .actionKey = "open_feed",
+      .title = "Today",
+      .updatedAt = ombrix::dateFromSecondsSinceReferenceDate(788'918'400.5),
+      .items = {{.name = "Shoes", .subtitle = "Running", .images = {{"https://img/1.png", 640}}, .price = 59.9},
+                {.name = "Socks", .subtitle = std::nullopt, .images = {}, .price = 4.5}},
+      .tags = {},
+      .meta = {{"campaign", std::nullopt}},
+  };
+  logger->logAPIResponse(feed);
+  logger->logEmptyFieldsInResponse(feed, "FeedDTO");
   std::cout << "new-log events: " << events << "\n";
+}
+
+// Keeps user profiles in a local SQLite file: the table comes from the coding keys' columns,
+// rows go in through the library's INSERT statement, bound from each record's dictionary.
+void runStorage(const std::filesystem::path& databaseFile) {
+  std::cout << "\n== storage (" << databaseFile.string() << ") ==\n";
+  std::filesystem::remove(databaseFile);
+  host_sqlite::Database db(databaseFile.string(), /*create=*/true);
+
+  std::cout << "schema " << ombrix::schema<UserProfile>() << ", table "
+            << ombrix::tableName<UserProfile>() << "\n";
+  for (const ombrix::sync::Column& column : ombrix::allExceptId<UserProfile::CodingKeys>()) {
+    std::cout << "  column " << column.name << " " << ombrix::sync::sqlTypeName(column.type) << "\n";
+  }
+  const auto [sql, keys] = ombrix::deriveSqlAndKeys<UserProfile>();
+  std::cout << sql << " (" << keys.size() << " keys)\n";
+
+  host_sqlite::createTable<UserProfile>(db);
+  host_sqlite::Inserter<UserProfile> inserter(db);
+  const auto created = ombrix::dateFromSecondsSinceReferenceDate(700'000'000.25);
+  db.execute("BEGIN");
+  inserter.insert({.id = 1, .displayName = "Ada", .updatedAt = std::nullopt, .createdAt = created});
+  inserter.insert({.id = 2, .displayName = "Zoë \"Z\" O'Neil", .updatedAt = created, .createdAt = created});
+  db.execute("COMMIT");
+  for (const auto& row : db.rows("SELECT * FROM " + std::string(ombrix::tableName<UserProfile>()))) {
+    std::cout << "  row " << boost::json::serialize(row) << "\n";
+  }
 }
 
 }  // namespace HostApp
 
-int main() {
-  std::cout << "ombrix-core " << ombrix::libraryVersion() << " example host\n";
-  HostApp::runLogging();
+int main(int argc, char** argv) {
+  // Files go to the directory given as the only argument, or the current one.
+  const std::filesystem::path dataDirectory = argc > 1 ? argv[1] : ".";
+  try {
+    std::cout << "ombrix-core " << ombrix::libraryVersion() << " example host\n";
+    HostApp::runLogging();
+    HostApp::runStorage(dataDirectory / "host_app.sqlite");
+  } catch (const std::exception& e) {
+    std::cerr << "host_app: " << e.what() << "\n";
+    return 1;
+  }
   return 0;
 }

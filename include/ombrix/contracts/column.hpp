@@ -1,23 +1,27 @@
 #pragma once
-// The sync client's description of a table column.
+// The sync client's description of a table column: a name and a column type.
 #include <cstdint>
+#include <stdexcept>
 #include <string>
 #include <string_view>
 
 namespace ombrix::sync {
 
-// SQLite's storage classes.
-enum class ColumnType : std::uint8_t { integer, real, text, blob, null };
+// The declared type of a column: one per SQLite storage class that a value can have.
+// NULL is deliberately not among them: it is a value any column may hold, not a column type
+// (a column declared "NULL" would only get SQLite's typeless BLOB affinity).
+enum class ColumnType : std::uint8_t { integer, real, text, blob };
 
-[[nodiscard]] constexpr std::string_view sqlTypeName(ColumnType type) noexcept {
+// The type's name in a CREATE TABLE statement; throws std::invalid_argument for a value that
+// is none of the enumerators (rather than yield a column of some other type).
+[[nodiscard]] constexpr std::string_view sqlTypeName(ColumnType type) {
   switch (type) {
     case ColumnType::integer: return "INTEGER";
     case ColumnType::real: return "REAL";
     case ColumnType::text: return "TEXT";
     case ColumnType::blob: return "BLOB";
-    case ColumnType::null: return "NULL";
   }
-  return "BLOB";
+  throw std::invalid_argument("ombrix::sync::sqlTypeName: not a ColumnType");
 }
 
 struct Column {

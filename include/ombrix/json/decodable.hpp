@@ -4,7 +4,8 @@
 //
 //   friend T decodeJSON(ombrix::json::DecodeTag<T>, const boost::json::value& json);
 //
-// found by argument-dependent lookup.
+// found by argument-dependent lookup (decode.hpp reads everything else). An own decoding takes
+// precedence over a description.
 #include <boost/json/fwd.hpp>
 
 #include "ombrix/reflect/described.hpp"

@@ -4,7 +4,8 @@
 //
 //   friend void encodeJSON(ombrix::json::Encoder& encoder, const T& value);
 //
-// found by argument-dependent lookup.
+// found by argument-dependent lookup (encoder.hpp shows how it writes its value). An own
+// encoding takes precedence over a description.
 #include "ombrix/reflect/described.hpp"
 
 namespace ombrix::json {
@@ -12,7 +13,9 @@ namespace ombrix::json {
 class Encoder;
 
 template <class T>
-concept HasOwnEncoding = requires(Encoder& encoder, const T& value) { encodeJSON(encoder, value); };
+concept HasOwnEncoding = requires(Encoder& encoder, const T& value) {
+  encodeJSON(encoder, value);
+};
 
 // A record type that encodes itself as JSON.
 template <class T>

@@ -13,6 +13,7 @@
 #include <boost/uuid/uuid.hpp>
 
 #include "ombrix/contracts/data.hpp"
+#include "ombrix/detail/character_type.hpp"
 
 namespace ombrix {
 
@@ -20,13 +21,6 @@ template <class T>
 inline constexpr bool reflectsAsScalar = false;
 
 namespace detail {
-
-template <class T>
-concept CharacterType = std::is_same_v<std::remove_cv_t<T>, char> ||
-                        std::is_same_v<std::remove_cv_t<T>, wchar_t> ||
-                        std::is_same_v<std::remove_cv_t<T>, char8_t> ||
-                        std::is_same_v<std::remove_cv_t<T>, char16_t> ||
-                        std::is_same_v<std::remove_cv_t<T>, char32_t>;
 
 template <class T>
 struct IsStringClass : std::false_type {};

@@ -1,0 +1,80 @@
+#pragma once
+// The example host's records, each described once.
+#include <cstdint>
+#include <map>
+#include <optional>
+#include <set>
+#include <string>
+#include <string_view>
+#include <type_traits>
+#include <vector>
+
+#include <boost/describe/class.hpp>
+#include <boost/describe/enum.hpp>
+
+#include "ombrix/ombrix.hpp"
+
+namespace HostApp {
+
+struct Image {
+  std::string url;
+  std::optional<std::int64_t> width;
+};
+BOOST_DESCRIBE_STRUCT(Image, (), (url, width))
+
+struct FeedItem {
+  std::string name;
+  std::optional<std::string> subtitle;
+  std::vector<Image> images;
+  double price = 0;
+};
+BOOST_DESCRIBE_STRUCT(FeedItem, (), (name, subtitle, images, price))
+
+// A decoded backend response.
+struct FeedDTO {
+  std::string id, widgetType, actionKey, title;
+  std::optional<ombrix::Date> updatedAt;
+  std::vector<FeedItem> items;
+  std::set<std::string> tags;
+  std::map<std::string, std::optional<std::string>> meta;
+};
+BOOST_DESCRIBE_STRUCT(FeedDTO, (), (id, widgetType, actionKey, title, updatedAt, items, tags, meta))
+static_assert(ombrix::DTO<FeedDTO>);
+
+// A record kept in the local database; its coding keys are its column names.
+struct UserProfile {
+  std::int64_t id = 0;
+  std::string displayName;
+  std::optional<ombrix::Date> updatedAt;
+  ombrix::Date createdAt;
+
+  enum class CodingKeys { id, displayName, updatedAt, createdAt };
+  BOOST_DESCRIBE_NESTED_ENUM(CodingKeys, id, displayName, updatedAt, createdAt)
+  friend constexpr std::string_view stringValue(CodingKeys key) {
+    switch (key) {
+      case CodingKeys::displayName: return "display_name";
+      case CodingKeys::updatedAt: return "updated_at";
+      case CodingKeys::createdAt: return "created_at";
+      default: return ombrix::enumeratorName(key);
+    }
+  }
+  friend constexpr ombrix::sync::ColumnType columnType(CodingKeys key) {
+    switch (key) {
+      case CodingKeys::displayName: return ombrix::sync::ColumnType::text;
+      case CodingKeys::id: return ombrix::sync::ColumnType::integer;
+      default: return ombrix::sync::ColumnType::real;
+    }
+  }
+  friend constexpr ombrix::sync::ColumnType idColumnType(std::type_identity<CodingKeys>) {
+    return ombrix::sync::ColumnType::integer;
+  }
+  static constexpr CodingKeys primaryKey = CodingKeys::id;
+  [[nodiscard]] std::int64_t primaryKeyValue() const { return id; }
+
+  friend bool operator==(const UserProfile&, const UserProfile&) = default;
+};
+BOOST_DESCRIBE_STRUCT(UserProfile, (), (id, displayName, updatedAt, createdAt))
+inline std::size_t hashValue(const UserProfile& profile) { return ombrix::DescribedHash{}(profile); }
+static_assert(ombrix::KeyedDatabaseStorable<UserProfile>);
+
+}  // namespace HostApp

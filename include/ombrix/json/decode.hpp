@@ -1,0 +1,229 @@
+#pragma once
+// Reading values back from JSON: the inverse of the encoder for the same kinds of values.
+//
+//   auto profile = ombrix::json::decode<HostApp::UserProfile>(R"({"id":"u1", ...})");
+//   auto order = ombrix::json::decode<HostApp::Order>(jsonValue);  // a boost::json::value
+//
+// Described records are read through their coding keys, tolerantly: keys the record does not
+// know are ignored; an optional member whose key is missing or null is absent; a missing
+// non-optional member fails with DecoderErrc::keyNotFound, a null one with valueNotFound;
+// members the coding keys leave out keep their default value (records are default
+// constructed first). A Date is read from seconds since 2001-01-01T00:00:00Z, Data from Base64,
+// a UUID from its text in either case. Types with their own decoding (decodable.hpp) read
+// themselves. Failures are DecoderError with the coding path; text that is not JSON fails with
+// ParseError.
+#include <array>
+#include <concepts>
+#include <cstddef>
+#include <cstdint>
+#include <limits>
+#include <memory>
+#include <optional>
+#include <ranges>
+#include <string>
+#include <string_view>
+#include <type_traits>
+#include <utility>
+
+#include <boost/json/value.hpp>
+#include <boost/mp11/algorithm.hpp>
+
+#include "ombrix/json/decodable.hpp"
+#include "ombrix/json/detail/decoding_failure.hpp"
+#include "ombrix/json/detail/record_layout.hpp"
+#include "ombrix/json/detail/value_kind.hpp"
+#include "ombrix/json/parse.hpp"
+
+namespace ombrix::json {
+
+namespace detail {
+
+template <class>
+inline constexpr bool isOptional = false;
+template <class T>
+inline constexpr bool isOptional<std::optional<T>> = true;
+
+template <class>
+inline constexpr bool isStdArray = false;
+template <class T, std::size_t N>
+inline constexpr bool isStdArray<std::array<T, N>> = true;
+
+class Decoding {
+ public:
+  template <class T>
+  static T read(const boost::json::value& json) {
+    constexpr ValueKind kind = valueKind<T>;
+    if constexpr (HasOwnDecoding<T>) {
+      return decodeJSON(DecodeTag<T>{}, json);
+    } else if constexpr (kind == ValueKind::null) {
+      readNull(json);
+      return nullptr;
+    } else if constexpr (kind == ValueKind::boolean) {
+      return readBool(json);
+    } else if constexpr (kind == ValueKind::integer) {
+      if constexpr (std::is_signed_v<T>) {
+        return static_cast<T>(
+            readSignedInteger(json, std::numeric_limits<T>::min(), std::numeric_limits<T>::max()));
+      } else {
+        return static_cast<T>(readUnsignedInteger(json, std::numeric_limits<T>::max()));
+      }
+    } else if constexpr (std::same_as<T, double>) {
+      return readDouble(json);
+    } else if constexpr (std::same_as<T, float>) {
+      return readFloat(json);
+    } else if constexpr (std::same_as<T, std::string>) {
+      return readText(json);
+    } else if constexpr (kind == ValueKind::date) {
+      return readDate(json);
+    } else if constexpr (kind == ValueKind::data) {
+      return readData(json);
+    } else if constexpr (kind == ValueKind::uuid) {
+      return readUUID(json);
+    } else if constexpr (kind == ValueKind::nullable) {
+      if (json.is_null()) return T{};
+      return readPresent<T>(json);
+    } else if constexpr (kind == ValueKind::map) {
+      static_assert(std::same_as<typename T::key_type, std::string>,
+                    "ombrix::json decodes map keys into std::string");
+      return readMap<T>(json);
+    } else if constexpr (kind == ValueKind::sequence) {
+      return readSequence<T>(json);
+    } else if constexpr (kind == ValueKind::record) {
+      return readRecord<T>(json);
+    } else {
+      static_assert(alwaysFalse<T>,
+                    "ombrix::json cannot decode this type: describe it with BOOST_DESCRIBE_STRUCT "
+                    "or give it a friend decodeJSON(ombrix::json::DecodeTag<T>, const "
+                    "boost::json::value&) (text decodes into std::string)");
+    }
+  }
+
+ private:
+  template <class Nullable>
+  static Nullable readPresent(const boost::json::value& json) {
+    using Inner = std::remove_cvref_t<decltype(*std::declval<const Nullable&>())>;
+    if constexpr (std::same_as<Nullable, std::shared_ptr<Inner>>) {
+      return std::make_shared<Inner>(read<Inner>(json));
+    } else if constexpr (std::same_as<Nullable, std::unique_ptr<Inner>>) {
+      return std::make_unique<Inner>(read<Inner>(json));
+    } else {
+      static_assert(isOptional<Nullable>, "a unique_ptr with its own deleter cannot be decoded");
+      return Nullable{read<Inner>(json)};
+    }
+  }
+
+  template <class Record>
+  static Record readRecord(const boost::json::value& json) {
+    static_assert(std::default_initializable<Record>,
+                  "a described record is decoded into a default-constructed value");
+    using Layout = RecordLayout<Record>;
+    const boost::json::object* object = json.if_object();
+    if (object == nullptr) raiseTypeMismatch("an object", json);
+    Record record{};
+    std::size_t current = 0;  // the member being read, for the coding path of a failure
+    try {
+      [&]<std::size_t... I>(std::index_sequence<I...>) {
+        (readMember<Record, Layout::declarationOrder[I]>(*object, record, current), ...);
+      }
+      (std::make_index_sequence<Layout::codedCount>{});
+    } catch (DecodingFailure& failure) {
+      failure.path.prependKey(Layout::keys[current]);
+      throw;
+    }
+    return record;
+  }
+
+  template <class Record, std::size_t Member>
+  static void readMember(const boost::json::object& object, Record& record, std::size_t& current) {
+    using Layout = RecordLayout<Record>;
+    using Descriptor = boost::mp11::mp_at_c<typename Layout::Members, Member>;
+    auto& member = record.*Descriptor::pointer;
+    using Value = std::remove_cvref_t<decltype(member)>;
+    current = Member;
+    const boost::json::value* found = object.if_contains(Layout::keys[Member]);
+    if constexpr (isNullable<Value>) {
+      member = found == nullptr ? Value{} : read<Value>(*found);
+    } else {
+      if (found == nullptr) raiseDecodingFailure(DecoderErrc::keyNotFound, "key not found");
+      if (found->is_null() && !HasOwnDecoding<Value> && valueKind<Value> != ValueKind::null) {
+        raiseDecodingFailure(DecoderErrc::valueNotFound, "null for a member that is not optional");
+      }
+      member = read<Value>(*found);
+    }
+  }
+
+  template <class Sequence>
+  static Sequence readSequence(const boost::json::value& json) {
+    using Element = std::ranges::range_value_t<Sequence>;
+    const boost::json::array* array = json.if_array();
+    if (array == nullptr) raiseTypeMismatch("an array", json);
+    Sequence sequence{};
+    std::size_t index = 0;
+    if constexpr (isStdArray<Sequence>) {
+      if (array->size() != sequence.size()) {
+        raiseDecodingFailure(DecoderErrc::dataCorrupted,
+                             "expected " + std::to_string(sequence.size()) + " elements, found " +
+                                 std::to_string(array->size()));
+      }
+    } else if constexpr (requires { sequence.reserve(index); }) {
+      sequence.reserve(array->size());
+    }
+    try {
+      for (; index < array->size(); ++index) {
+        Element element = read<Element>((*array)[index]);
+        if constexpr (isStdArray<Sequence>) {
+          sequence[index] = std::move(element);
+        } else if constexpr (requires { sequence.push_back(std::move(element)); }) {
+          sequence.push_back(std::move(element));
+        } else {
+          sequence.insert(std::move(element));
+        }
+      }
+    } catch (DecodingFailure& failure) {
+      failure.path.prependIndex(index);
+      throw;
+    }
+    return sequence;
+  }
+
+  template <class Map>
+  static Map readMap(const boost::json::value& json) {
+    const boost::json::object* object = json.if_object();
+    if (object == nullptr) raiseTypeMismatch("an object", json);
+    Map map{};
+    std::string_view currentKey;
+    try {
+      for (const auto& member : *object) {
+        currentKey = member.key();
+        map.emplace(std::string(member.key()), read<typename Map::mapped_type>(member.value()));
+      }
+    } catch (DecodingFailure& failure) {
+      failure.path.prependKey(currentKey);
+      throw;
+    }
+    return map;
+  }
+};
+
+}  // namespace detail
+
+template <class T>
+[[nodiscard]] T decode(const boost::json::value& json) {
+  try {
+    return detail::Decoding::read<T>(json);
+  } catch (detail::DecodingFailure& failure) {
+    throw std::move(failure).toError();
+  }
+}
+
+template <class T>
+[[nodiscard]] T decode(std::string_view text) {
+  return decode<T>(parse(text));
+}
+
+template <class T>
+[[nodiscard]] T decode(const char* text) {
+  return decode<T>(std::string_view(text));
+}
+
+}  // namespace ombrix::json

@@ -1,0 +1,66 @@
+#pragma once
+// The common shape of the JSON errors: a std::system_error of one of our categories whose
+// what() is a complete sentence (std::system_error on its own appends the category's text).
+#include <memory>
+#include <string>
+#include <string_view>
+#include <system_error>
+
+namespace ombrix::json::detail {
+
+class SystemErrorWithMessage : public std::system_error {
+ public:
+  SystemErrorWithMessage(std::error_code code, std::string message);
+  [[nodiscard]] const char* what() const noexcept override { return message_->c_str(); }
+
+ private:
+  std::shared_ptr<const std::string> message_;  // shared: copying an exception must not throw
+};
+
+// A failure at a place in the coded value: what() is "<action> failed at <path>: <reason>",
+// or "<action> failed: <reason>" at the top level. The path names members by their coding
+// keys and elements by their index: "items[3].price".
+class CodingPathError : public SystemErrorWithMessage {
+ public:
+  CodingPathError(std::error_code code, std::string_view action, std::string codingPath,
+                  std::string reason);
+
+  [[nodiscard]] const std::string& codingPath() const noexcept { return parts_->codingPath; }
+  [[nodiscard]] const std::string& reason() const noexcept { return parts_->reason; }
+
+ private:
+  struct Parts {
+    std::string codingPath;
+    std::string reason;
+  };
+  std::shared_ptr<const Parts> parts_;
+};
+
+// A coding path built from the failing value outwards while the failure unwinds.
+class CodingPath {
+ public:
+  void prependKey(std::string_view key);
+  void prependIndex(std::size_t index);
+  [[nodiscard]] const std::string& text() const noexcept { return text_; }
+  [[nodiscard]] std::string take() && noexcept { return std::move(text_); }
+
+ private:
+  void prepend(std::string_view segment);
+  std::string text_;
+};
+
+// How the encoder and the decoder fail inside the library: the failing value raises a
+// CodingFailure, each enclosing member or element adds its key or index on the way out, and
+// the entry point turns it into the public error with the whole coding path.
+template <class Errc, class Error>
+struct CodingFailure {
+  Errc code;
+  std::string reason;
+  CodingPath path;
+
+  [[nodiscard]] Error toError() && {
+    return Error(code, std::move(path).take(), std::move(reason));
+  }
+};
+
+}  // namespace ombrix::json::detail

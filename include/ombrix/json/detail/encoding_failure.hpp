@@ -1,0 +1,28 @@
+#pragma once
+// How an encoding fails inside the library (see CodingFailure); encode, toDictionary and
+// logAPIResponse are the entry points that turn it into EncoderError or discard it.
+#include <string>
+#include <string_view>
+
+#include "ombrix/json/detail/coding_path_error.hpp"
+#include "ombrix/json/encoder_error.hpp"
+
+namespace ombrix::json::detail {
+
+using EncodingFailure = CodingFailure<EncoderErrc, EncoderError>;
+
+[[noreturn]] void raiseEncodingFailure(EncoderErrc code, std::string reason);
+[[noreturn]] void raiseNonFiniteNumber(double value);
+[[noreturn]] void raiseInvalidText(std::size_t offset);
+
+// Runs `encodeAll` and rethrows an EncodingFailure as the EncoderError it stands for.
+template <class EncodeAll>
+decltype(auto) reportingEncoderErrors(EncodeAll&& encodeAll) {
+  try {
+    return encodeAll();
+  } catch (EncodingFailure& failure) {
+    throw std::move(failure).toError();
+  }
+}
+
+}  // namespace ombrix::json::detail

@@ -1,0 +1,107 @@
+#pragma once
+// The kinds of values the encoder, the dictionary builder and the decoder know, decided once
+// per type so that all three treat a type alike.
+#include <concepts>
+#include <cstddef>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <ranges>
+#include <string>
+#include <string_view>
+#include <type_traits>
+
+#include <boost/uuid/uuid.hpp>
+
+#include "ombrix/contracts/data.hpp"
+#include "ombrix/contracts/date.hpp"
+#include "ombrix/detail/character_type.hpp"
+#include "ombrix/reflect/described.hpp"
+
+namespace ombrix::json::detail {
+
+enum class ValueKind {
+  unsupported,
+  null,      // std::nullptr_t
+  boolean,   // bool
+  integer,   // the integral types but bool and the character types (std::int8_t and
+             // std::uint8_t, being signed and unsigned char, are numbers)
+  floating,  // float, double
+  text,      // std::string, std::string_view (UTF-8)
+  date,      // seconds since 2001-01-01T00:00:00Z
+  data,      // Base64 text
+  uuid,      // canonical upper-case text
+  nullable,  // std::optional, std::shared_ptr, std::unique_ptr: left out of objects when
+             // absent, null elsewhere (arrays, maps)
+  map,       // a map with text keys: an object
+  sequence,  // any other range (sequences and sets): an array
+  record,    // a described record: an object keyed by its coding keys
+};
+
+// std::optional and the owning pointers: absent or one value.
+template <class T>
+inline constexpr bool isNullable = false;
+template <class T>
+inline constexpr bool isNullable<std::optional<T>> = true;
+template <class T>
+inline constexpr bool isNullable<std::shared_ptr<T>> = true;
+template <class T, class Deleter>
+inline constexpr bool isNullable<std::unique_ptr<T, Deleter>> = true;
+
+template <class T>
+concept TextType = std::same_as<T, std::string> || std::same_as<T, std::string_view>;
+
+template <class T>
+concept MapType = std::ranges::range<T> && requires {
+  typename T::key_type;
+  typename T::mapped_type;
+};
+
+// A map whose iteration already is the byte order of its UTF-8 keys (std::less on text
+// compares as unsigned bytes), so sorting it costs nothing.
+template <class T>
+concept ByteOrderedMap = MapType<T> && requires {
+  typename T::key_compare;
+} &&(std::same_as<typename T::key_compare, std::less<typename T::key_type>> ||
+     std::same_as<typename T::key_compare, std::less<>>);
+
+template <class T>
+consteval ValueKind valueKindOf() {
+  if constexpr (std::same_as<T, std::nullptr_t>)
+    return ValueKind::null;
+  else if constexpr (std::same_as<T, bool>)
+    return ValueKind::boolean;
+  else if constexpr (ombrix::detail::CharacterType<T>)
+    return ValueKind::unsupported;
+  else if constexpr (std::integral<T>)
+    return ValueKind::integer;
+  else if constexpr (std::same_as<T, float> || std::same_as<T, double>)
+    return ValueKind::floating;
+  else if constexpr (TextType<T>)
+    return ValueKind::text;
+  else if constexpr (std::same_as<T, Date>)
+    return ValueKind::date;
+  else if constexpr (std::same_as<T, Data>)
+    return ValueKind::data;
+  else if constexpr (std::same_as<T, boost::uuids::uuid>)
+    return ValueKind::uuid;
+  else if constexpr (isNullable<T>)
+    return ValueKind::nullable;
+  else if constexpr (MapType<T>) {
+    return TextType<typename T::key_type> ? ValueKind::map : ValueKind::unsupported;
+  } else if constexpr (std::ranges::input_range<T>)
+    return ValueKind::sequence;
+  else if constexpr (DescribedRecord<T>)
+    return ValueKind::record;
+  else
+    return ValueKind::unsupported;
+}
+
+template <class T>
+inline constexpr ValueKind valueKind = valueKindOf<std::remove_cv_t<T>>();
+
+// For the static_assert of a type none of the kinds fits.
+template <class>
+inline constexpr bool alwaysFalse = false;
+
+}  // namespace ombrix::json::detail

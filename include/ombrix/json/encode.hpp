@@ -1,0 +1,40 @@
+#pragma once
+// Encoding a value as JSON text.
+//
+//   std::string json = ombrix::json::encode(product, {.prettyPrinted = true, .sortedKeys = true});
+//
+// Fails with EncoderError (see encoder_error.hpp); nothing is returned on failure. The text is
+// written straight into the returned string, reserved once from the size of the previous text
+// of the same type: in the steady state it is the only allocation.
+#include <cstddef>
+#include <string>
+#include <utility>
+
+#include "ombrix/json/detail/encoding_buffers.hpp"
+#include "ombrix/json/detail/encoding_failure.hpp"
+#include "ombrix/json/encoder.hpp"
+#include "ombrix/json/encoding_options.hpp"
+
+namespace ombrix::json {
+
+namespace detail {
+
+// The length of the last text a thread encoded from a T, compact and pretty: the next one is
+// usually about as long, so the output string is reserved once at a little more than that.
+template <class T>
+inline thread_local std::size_t lastEncodedSize[2] = {0, 0};
+
+}  // namespace detail
+
+template <Encodable T>
+[[nodiscard]] std::string encode(const T& value, EncodingOptions options = {}) {
+  std::size_t& lastSize = detail::lastEncodedSize<T>[options.prettyPrinted ? 1 : 0];
+  detail::OutputBuffer out(lastSize + lastSize / 8 + 32);
+  detail::BuffersLease lease;
+  detail::reportingEncoderErrors(
+      [&] { detail::EncoderAccess::encodeInto(out, lease.buffers().runtime, value, options); });
+  lastSize = out.size();
+  return std::move(out).take();
+}
+
+}  // namespace ombrix::json

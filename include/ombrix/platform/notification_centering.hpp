@@ -1,0 +1,31 @@
+#pragma once
+// The interface through which code observes and posts notifications, so that it can be
+// handed NotificationCenter or a substitute. Implementers are shared by reference
+// (std::shared_ptr<NotificationCentering>).
+#include "ombrix/platform/notification.hpp"
+#include "ombrix/platform/notification_name.hpp"
+#include "ombrix/platform/notification_object.hpp"
+#include "ombrix/platform/object_identity.hpp"
+#include "ombrix/streams/any_publisher.hpp"
+
+namespace ombrix {
+
+class NotificationCentering {
+ public:
+  virtual ~NotificationCentering() = default;
+
+  // A new, never-failing stream of the notifications posted under `name` by `object`, or by
+  // any sender when `object` is empty.
+  [[nodiscard]] virtual AnyPublisher<Notification> publisher(NotificationName name,
+                                                             ObjectIdentity object = {}) = 0;
+
+  // Posts a notification without user info; `object` is its sender.
+  virtual void post(NotificationName name, NotificationObject object = {}) = 0;
+
+ protected:
+  NotificationCentering() = default;
+  NotificationCentering(const NotificationCentering&) = default;
+  NotificationCentering& operator=(const NotificationCentering&) = default;
+};
+
+}  // namespace ombrix

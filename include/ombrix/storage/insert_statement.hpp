@@ -1,0 +1,137 @@
+#pragma once
+// The parameterised INSERT statement of a keyed record type:
+//
+//   auto [sql, keys] = ombrix::deriveSqlAndKeys<HostApp::UserProfile>();
+//   // sql:  "INSERT INTO user_profiles (id, display_name, created_at) VALUES (?, ?, ?)"
+//   // keys: CodingKeys::id, CodingKeys::displayName, CodingKeys::createdAt
+//
+// Columns are the keys' texts verbatim, in the order of allCases, without every key whose
+// text is exactly "updated_at"; keys[i] belongs to the (i+1)-th placeholder. The table is
+// tableName<T>().
+//
+// Both parts are per-type constants that live as long as the program: built at compile time
+// when the table name and the keys' texts are constant expressions (the usual case),
+// otherwise once per type on first use. sql.data() is NUL-terminated.
+#include <array>
+#include <cstddef>
+#include <span>
+#include <string>
+#include <string_view>
+#include <type_traits>
+#include <vector>
+
+#include "ombrix/detail/fixed_string.hpp"
+#include "ombrix/reflect/coding_keys.hpp"
+#include "ombrix/storage/keyed_database_storable.hpp"
+#include "ombrix/storage/table_names.hpp"
+
+namespace ombrix {
+
+template <CodingKey K>
+struct SqlAndKeys {
+  std::string_view sql;
+  std::span<const K> keys;
+};
+
+namespace detail {
+
+inline constexpr std::string_view updatedAtColumnName = "updated_at";
+
+template <CodingKey K>
+[[nodiscard]] constexpr bool isInsertColumn(K key) {
+  return ombrix::stringValue(key) != updatedAtColumnName;
+}
+
+template <CodingKey K>
+[[nodiscard]] constexpr std::size_t insertColumnCount() {
+  std::size_t count = 0;
+  for (const K key : allCases<K>()) count += isInsertColumn(key) ? 1 : 0;
+  return count;
+}
+
+// Written once for every output: the compile-time text, the run-time text and the size count.
+template <class Out, class Keys>
+constexpr void writeInsertSql(Out& out, std::string_view table, const Keys& keys) {
+  out.append("INSERT INTO ");
+  out.append(table);
+  out.append(" (");
+  for (std::size_t i = 0; i < keys.size(); ++i) {
+    if (i != 0) out.append(", ");
+    out.append(ombrix::stringValue(keys[i]));
+  }
+  out.append(") VALUES (");
+  for (std::size_t i = 0; i < keys.size(); ++i) out.append(i == 0 ? "?" : ", ?");
+  out.append(")");
+}
+
+struct SizeCounter {
+  std::size_t size = 0;
+  constexpr void append(std::string_view text) { size += text.size(); }
+};
+
+template <class T>
+struct CompileTimeInsert {
+  using Keys = typename T::CodingKeys;
+
+  static constexpr std::array<Keys, insertColumnCount<Keys>()> keys = [] {
+    std::array<Keys, insertColumnCount<Keys>()> kept{};
+    std::size_t i = 0;
+    for (const Keys key : allCases<Keys>()) {
+      if (isInsertColumn(key)) kept[i++] = key;
+    }
+    return kept;
+  }();
+
+  static constexpr std::size_t sqlSize = [] {
+    SizeCounter counter;
+    writeInsertSql(counter, tableName<T>(), keys);
+    return counter.size;
+  }();
+
+  static constexpr FixedString<sqlSize> sql = [] {
+    FixedString<sqlSize> text;
+    writeInsertSql(text, tableName<T>(), keys);
+    return text;
+  }();
+};
+
+// Whether the table name and every key's text can be read at compile time.
+template <class T>
+concept InsertKnownAtCompileTime = requires {
+  typename std::integral_constant<std::size_t, tableName<T>().size()>;
+  // Reads every key's text.
+  typename std::integral_constant<std::size_t, insertColumnCount<typename T::CodingKeys>()>;
+};
+
+template <class T>
+struct RuntimeInsert {
+  std::string sql;
+  std::vector<typename T::CodingKeys> keys;
+
+  static const RuntimeInsert& get() {
+    static const RuntimeInsert statement = [] {
+      RuntimeInsert built;
+      for (const auto key : allCases<typename T::CodingKeys>()) {
+        if (isInsertColumn(key)) built.keys.push_back(key);
+      }
+      writeInsertSql(built.sql, tableName<T>(), built.keys);
+      return built;
+    }();
+    return statement;
+  }
+};
+
+}  // namespace detail
+
+template <KeyedDatabaseStorable T>
+[[nodiscard]] constexpr SqlAndKeys<typename T::CodingKeys> deriveSqlAndKeys() {
+  if constexpr (detail::InsertKnownAtCompileTime<T>) {
+    using Statement = detail::CompileTimeInsert<T>;
+    return {Statement::sql.view(), Statement::keys};
+  } else {
+    const auto& statement = detail::RuntimeInsert<T>::get();
+    return {statement.sql, statement.keys};
+  }
+}
+
+}  // namespace ombrix

@@ -1,0 +1,148 @@
+// Boost.JSON's tokenizer with a handler of our own: numbers are converted from their text with
+// std::from_chars (correctly rounded) instead of Boost.JSON's faster approximation.
+#include "ombrix/json/parse.hpp"
+
+#include <charconv>
+#include <cmath>
+#include <limits>
+#include <string>
+
+#include <boost/json/basic_parser_impl.hpp>
+#include <boost/json/value_stack.hpp>
+
+namespace ombrix::json {
+
+namespace {
+
+using boost::json::error_code;
+using boost::json::string_view;
+
+class RoundingHandler {
+ public:
+  static constexpr std::size_t max_object_size = boost::json::object::max_size();
+  static constexpr std::size_t max_array_size = boost::json::array::max_size();
+  static constexpr std::size_t max_key_size = boost::json::string::max_size();
+  static constexpr std::size_t max_string_size = boost::json::string::max_size();
+
+  bool on_document_begin(error_code&) {
+    stack_.reset();
+    return true;
+  }
+  bool on_document_end(error_code&) { return true; }
+  bool on_object_begin(error_code&) { return true; }
+  bool on_object_end(std::size_t n, error_code&) {
+    stack_.push_object(n);
+    return true;
+  }
+  bool on_array_begin(error_code&) { return true; }
+  bool on_array_end(std::size_t n, error_code&) {
+    stack_.push_array(n);
+    return true;
+  }
+  bool on_key_part(string_view s, std::size_t, error_code&) {
+    stack_.push_chars(s);
+    return true;
+  }
+  bool on_key(string_view s, std::size_t, error_code&) {
+    stack_.push_key(s);
+    return true;
+  }
+  bool on_string_part(string_view s, std::size_t, error_code&) {
+    stack_.push_chars(s);
+    return true;
+  }
+  bool on_string(string_view s, std::size_t, error_code&) {
+    stack_.push_string(s);
+    return true;
+  }
+  bool on_number_part(string_view s, error_code&) {
+    number_.append(s.data(), s.size());
+    return true;
+  }
+  bool on_int64(std::int64_t i, string_view, error_code&) {
+    number_.clear();
+    stack_.push_int64(i);
+    return true;
+  }
+  bool on_uint64(std::uint64_t u, string_view, error_code&) {
+    number_.clear();
+    stack_.push_uint64(u);
+    return true;
+  }
+  bool on_double(double approximation, string_view s, error_code& ec) {
+    number_.append(s.data(), s.size());
+    const char* const first = number_.data();
+    const char* const last = first + number_.size();
+    double value = 0;
+    const auto [end, status] = std::from_chars(first, last, value);
+    if (status == std::errc::result_out_of_range) {
+      // Below the smallest subnormal the nearest double is zero; above the largest, none.
+      if (std::abs(approximation) > 1) {
+        outOfRange_ = true;
+        ec = boost::json::error::exception;
+        return false;
+      }
+      value = number_.front() == '-' ? -0.0 : 0.0;
+    } else if (status != std::errc{} || end != last) {
+      ec = boost::json::error::syntax;
+      return false;
+    }
+    number_.clear();
+    stack_.push_double(value);
+    return true;
+  }
+  bool on_bool(bool b, error_code&) {
+    stack_.push_bool(b);
+    return true;
+  }
+  bool on_null(error_code&) {
+    stack_.push_null();
+    return true;
+  }
+  bool on_comment_part(string_view, error_code&) { return true; }
+  bool on_comment(string_view, error_code&) { return true; }
+
+  [[nodiscard]] boost::json::value release() { return stack_.release(); }
+  [[nodiscard]] bool outOfRange() const noexcept { return outOfRange_; }
+  [[nodiscard]] const std::string& number() const noexcept { return number_; }
+
+ private:
+  boost::json::value_stack stack_;
+  std::string number_;
+  bool outOfRange_ = false;
+};
+
+boost::json::parse_options parseOptions() {
+  boost::json::parse_options options;
+  options.max_depth = maxParseDepth;
+  return options;
+}
+
+}  // namespace
+
+boost::json::value parse(std::string_view text) {
+  boost::json::basic_parser<RoundingHandler> parser(parseOptions());
+  error_code ec;
+  const std::size_t consumed = parser.write_some(false, text.data(), text.size(), ec);
+  if (parser.handler().outOfRange()) {
+    throw ParseError(ParseErrc::numberOutOfRange, consumed,
+                     "number out of range: " + parser.handler().number());
+  }
+  if (ec) throw ParseError(ParseErrc::syntaxError, consumed, ec.message());
+  if (consumed < text.size()) {
+    throw ParseError(ParseErrc::syntaxError, consumed, "extra data after the JSON value");
+  }
+  return parser.handler().release();
+}
+
+boost::json::value parseObjectOrArray(std::string_view text) {
+  boost::json::value value = parse(text);
+  if (!value.is_object() && !value.is_array()) detail::raiseNotObjectOrArray();
+  return value;
+}
+
+void detail::raiseNotObjectOrArray() {
+  throw ParseError(ParseErrc::notObjectOrArray, "the top level is neither an object nor an array");
+}
+
+}  // namespace ombrix::json

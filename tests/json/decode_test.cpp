@@ -1,0 +1,219 @@
+#include "ombrix/json/decode.hpp"
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <chrono>
+#include <cstdint>
+#include <deque>
+#include <list>
+#include <map>
+#include <memory>
+#include <optional>
+#include <random>
+#include <set>
+#include <string>
+#include <unordered_set>
+#include <vector>
+
+#include <boost/describe/class.hpp>
+
+#include "json/case_name.hpp"
+#include "json/json_test_records.hpp"
+#include "ombrix/json/decoder_error.hpp"
+#include "ombrix/json/encode.hpp"
+#include "ombrix/json/parse.hpp"
+
+namespace Shop {
+
+struct Containers {
+  std::array<std::int64_t, 3> triple{};
+  std::deque<std::string> queue;
+  std::list<double> list;
+  std::unordered_set<std::string> names;
+  std::shared_ptr<Tag> shared;
+  std::unique_ptr<Tag> unique;
+  std::vector<bool> bits;
+  std::int8_t tiny = 0;
+  std::uint16_t port = 0;
+};
+BOOST_DESCRIBE_STRUCT(Containers, (),
+                      (triple, queue, list, names, shared, unique, bits, tiny, port))
+
+struct Required {
+  std::string name;
+  std::int64_t count = 0;
+  std::optional<std::string> note;
+};
+BOOST_DESCRIBE_STRUCT(Required, (), (name, count, note))
+
+}  // namespace Shop
+
+namespace {
+
+using ombrix::json::decode;
+using ombrix::json::DecoderErrc;
+using ombrix::json::DecoderError;
+using ombrix::json::encode;
+
+TEST(Decode, ReadsBackWhatTheEncoderWrote) {
+  const Shop::Everything original = Shop::sampleEverything();
+  for (const auto options :
+       {ombrix::json::EncodingOptions{},
+        ombrix::json::EncodingOptions{.prettyPrinted = true, .sortedKeys = true}}) {
+    EXPECT_EQ(decode<Shop::Everything>(encode(original, options)), original);
+  }
+  EXPECT_EQ(decode<Shop::Everything>(encode(Shop::Everything{})), Shop::Everything{});
+}
+
+TEST(Decode, FillsEveryKindOfContainerAndPointer) {
+  const Shop::Containers decoded = decode<Shop::Containers>(
+      R"({"triple":[1,2,3],"queue":["a","b"],"list":[0.5],"names":["x","y","x"],)"
+      R"("shared":{"name":"s"},"unique":null,"bits":[true,false],"tiny":-128,"port":65535})");
+  EXPECT_EQ(decoded.triple, (std::array<std::int64_t, 3>{1, 2, 3}));
+  EXPECT_EQ(decoded.queue, (std::deque<std::string>{"a", "b"}));
+  EXPECT_EQ(decoded.list, (std::list<double>{0.5}));
+  EXPECT_EQ(decoded.names, (std::unordered_set<std::string>{"x", "y"}));
+  ASSERT_NE(decoded.shared, nullptr);
+  EXPECT_EQ(decoded.shared->name, "s");
+  EXPECT_EQ(decoded.unique, nullptr);
+  EXPECT_EQ(decoded.bits, (std::vector<bool>{true, false}));
+  EXPECT_EQ(decoded.tiny, -128);
+  EXPECT_EQ(decoded.port, 65535);
+}
+
+TEST(Decode, IsTolerantOfAbsentOptionalsAndUnknownKeys) {
+  const auto missing = decode<Shop::Required>(R"({"name":"a","count":1,"extra":[1,2]})");
+  EXPECT_EQ(missing.name, "a");
+  EXPECT_FALSE(missing.note.has_value());
+  const auto null = decode<Shop::Required>(R"({"name":"a","count":1,"note":null})");
+  EXPECT_FALSE(null.note.has_value());
+  const auto present = decode<Shop::Required>(R"({"name":"a","count":1,"note":"n"})");
+  EXPECT_EQ(present.note, "n");
+}
+
+TEST(Decode, ReadsThroughCodingKeysAndKeepsUncodedMembersDefault) {
+  const auto renamed = decode<Shop::Renamed>(R"({"display_name":"Ann","createdAt":5,"cache":"x"})");
+  EXPECT_EQ(renamed, (Shop::Renamed{"Ann", 5, ""}));
+}
+
+TEST(Decode, ReadsDatesDataAndUUIDs) {
+  using namespace std::chrono_literals;
+  const ombrix::Date reference = ombrix::Date{} + ombrix::referenceDateSinceUnixEpoch;
+  EXPECT_EQ(decode<ombrix::Date>("-0.25"), reference - 250ms);
+  EXPECT_EQ(decode<ombrix::Date>("725846400.123"), reference + 725'846'400s + 123ms);
+  EXPECT_EQ(decode<ombrix::Date>("-978307200"), ombrix::Date{});
+  EXPECT_EQ(decode<ombrix::Data>(R"("Zm9vYg==")"), ombrix::Data("foob"));
+  EXPECT_EQ(decode<ombrix::Data>(R"("Zm9vYmE=")"), ombrix::Data("fooba"));
+  EXPECT_EQ(decode<ombrix::Data>(R"("+/+/")"), (ombrix::Data{0xFB, 0xFF, 0xBF}));
+  EXPECT_EQ(decode<ombrix::Data>(R"("")"), ombrix::Data());
+  const auto upper = decode<boost::uuids::uuid>(R"("6F9619FF-8B86-D011-B42D-00C04FC964FF")");
+  EXPECT_EQ(decode<boost::uuids::uuid>(R"("6f9619ff-8b86-d011-b42d-00c04fc964ff")"), upper);
+  EXPECT_EQ(encode(upper), R"("6F9619FF-8B86-D011-B42D-00C04FC964FF")");
+}
+
+// A date is read as the decimal written for it, so dates with up to microsecond digits, before
+// and after the reference date, come back as they were.
+TEST(Decode, DatesSurviveARoundTripThroughTheirText) {
+  std::mt19937_64 random(11);
+  const ombrix::Date reference = ombrix::Date{} + ombrix::referenceDateSinceUnixEpoch;
+  for (int i = 0; i < 2000; ++i) {
+    const auto offset = std::chrono::microseconds(
+        static_cast<std::int64_t>(random() % 4'000'000'000'000'000ULL) - 2'000'000'000'000'000LL);
+    const ombrix::Date date = reference + offset;
+    ASSERT_EQ(decode<ombrix::Date>(encode(date)), date) << encode(date);
+  }
+}
+
+TEST(Decode, ReadsNumbersExactlyAndChecksTheirRange) {
+  EXPECT_EQ(decode<double>("0.1"), 0.1);
+  EXPECT_EQ(decode<double>("3"), 3.0);
+  EXPECT_EQ(decode<std::int64_t>("3.0"), 3);
+  EXPECT_EQ(decode<std::int64_t>("-9223372036854775808"), INT64_MIN);
+  EXPECT_EQ(decode<std::uint64_t>("18446744073709551615"), UINT64_MAX);
+  EXPECT_EQ(decode<float>("0.1"), 0.1F);
+}
+
+struct DecodingFailureCase {
+  const char* name;
+  void (*decodeIt)();
+  DecoderErrc code;
+  const char* codingPath;
+  const char* message;
+};
+
+const DecodingFailureCase decodingFailures[] = {
+    {"missing member", [] { (void)decode<Shop::Required>(R"({"count":1})"); },
+     DecoderErrc::keyNotFound, "name", "JSON decoding failed at name: key not found"},
+    {"null member", [] { (void)decode<Shop::Required>(R"({"name":null,"count":1})"); },
+     DecoderErrc::valueNotFound, "name",
+     "JSON decoding failed at name: null for a member that is not optional"},
+    {"mismatch deep inside",
+     [] {
+       (void)decode<Shop::Basket>(
+           R"({"items":[{"name":"a","price":1},{"name":"b","price":"2"}],"labels":{}})");
+     },
+     DecoderErrc::typeMismatch, "items[1].price",
+     "JSON decoding failed at items[1].price: expected a number, found text"},
+    {"mismatch in a map", [] { (void)decode<Shop::Basket>(R"({"items":[],"labels":{"k":3}})"); },
+     DecoderErrc::typeMismatch, "labels.k",
+     "JSON decoding failed at labels.k: expected text, found a number"},
+    {"record from an array", [] { (void)decode<Shop::Tag>("[]"); }, DecoderErrc::typeMismatch, "",
+     "JSON decoding failed: expected an object, found an array"},
+    {"integer out of range", [] { (void)decode<std::vector<std::int8_t>>("[1,128]"); },
+     DecoderErrc::dataCorrupted, "[1]",
+     "JSON decoding failed at [1]: 128 does not fit the member's type"},
+    {"negative unsigned", [] { (void)decode<std::uint64_t>("-1"); }, DecoderErrc::dataCorrupted, "",
+     "JSON decoding failed: -1 does not fit the member's type"},
+    {"fraction for an integer", [] { (void)decode<std::int64_t>("1.5"); },
+     DecoderErrc::dataCorrupted, "", "JSON decoding failed: number is not an integer"},
+    {"2^63 for an int64", [] { (void)decode<std::int64_t>("9223372036854775808.0"); },
+     DecoderErrc::dataCorrupted, "",
+     "JSON decoding failed: 9223372036854775808.000000 does not fit the member's type"},
+    {"bad Base64", [] { (void)decode<ombrix::Data>(R"("Zm9v!A==")"); }, DecoderErrc::dataCorrupted,
+     "", "JSON decoding failed: invalid Base64 text"},
+    {"Base64 padding inside", [] { (void)decode<ombrix::Data>(R"("Zg==Zg==")"); },
+     DecoderErrc::dataCorrupted, "", "JSON decoding failed: invalid Base64 text"},
+    {"Base64 length", [] { (void)decode<ombrix::Data>(R"("Zm9")"); }, DecoderErrc::dataCorrupted,
+     "", "JSON decoding failed: invalid Base64 length"},
+    {"bad UUID",
+     [] { (void)decode<boost::uuids::uuid>(R"("6F9619FF-8B86-D011-B42D_00C04FC964FF")"); },
+     DecoderErrc::dataCorrupted, "", "JSON decoding failed: invalid UUID text"},
+    {"date beyond the clock", [] { (void)decode<ombrix::Date>("1e12"); },
+     DecoderErrc::dataCorrupted, "",
+     "JSON decoding failed: date 1000000000000.000000 is outside the clock's range"},
+    {"wrong array length", [] { (void)decode<std::array<std::int64_t, 2>>("[1,2,3]"); },
+     DecoderErrc::dataCorrupted, "", "JSON decoding failed: expected 2 elements, found 3"},
+    {"bool from a number", [] { (void)decode<bool>("1"); }, DecoderErrc::typeMismatch, "",
+     "JSON decoding failed: expected a bool, found a number"},
+};
+
+class DecodingFailures : public ::testing::TestWithParam<DecodingFailureCase> {};
+
+TEST_P(DecodingFailures, NameTheCodingPathAndTheReason) {
+  const DecodingFailureCase& c = GetParam();
+  try {
+    c.decodeIt();
+    ADD_FAILURE() << "decoded";
+  } catch (const DecoderError& error) {
+    EXPECT_EQ(error.code(), c.code);
+    EXPECT_STREQ(error.code().category().name(), "JSONDecoder");
+    EXPECT_EQ(error.codingPath(), c.codingPath);
+    EXPECT_STREQ(error.what(), c.message);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Decode, DecodingFailures, ::testing::ValuesIn(decodingFailures),
+                         ombrix::testing::CaseName{});
+
+TEST(Decode, TextThatIsNotJSONFailsWithTheParsersError) {
+  EXPECT_THROW((void)decode<Shop::Tag>(R"({"name":)"), ombrix::json::ParseError);
+}
+
+TEST(Decode, OwnDecodingsReadThemselves) {
+  EXPECT_EQ(decode<Shop::Point>("[3,-4]"), (Shop::Point{3, -4}));
+  EXPECT_EQ(decode<std::vector<Shop::Point>>("[[1,2],[3,4]]"),
+            (std::vector<Shop::Point>{{1, 2}, {3, 4}}));
+}
+
+}  // namespace

@@ -1,0 +1,158 @@
+#include "ombrix/storage/insert_statement.hpp"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <string_view>
+#include <thread>
+#include <vector>
+
+#include "storage/storable_test_records.hpp"
+#include "storage/test_coding_keys.hpp"
+
+namespace storage_test {
+
+// Texts that only resemble "updated_at".
+enum class NearMissKeys { camel, upper, trailing, leading, dashed };
+BOOST_DESCRIBE_ENUM(NearMissKeys, camel, upper, trailing, leading, dashed)
+constexpr std::string_view stringValue(NearMissKeys key) {
+  return textOf(key, {"updatedAt", "UPDATED_AT", "updated_at ", " updated_at", "updated-at"});
+}
+
+enum class OnlyUpdatedAtKeys { updatedAt };
+BOOST_DESCRIBE_ENUM(OnlyUpdatedAtKeys, updatedAt)
+constexpr std::string_view stringValue(OnlyUpdatedAtKeys) { return "updated_at"; }
+
+// Keys whose texts are their enumerators' names.
+enum class VerbatimKeys { id, displayName, createdAt };
+BOOST_DESCRIBE_ENUM(VerbatimKeys, id, displayName, createdAt)
+
+// Texts that are only known at run time.
+enum class RuntimeKeys { id, updatedAt, note };
+BOOST_DESCRIBE_ENUM(RuntimeKeys, id, updatedAt, note)
+inline std::string_view stringValue(RuntimeKeys key) {
+  static const std::string texts[] = {"id", "updated_at", "note"};
+  return texts[static_cast<std::size_t>(key)];
+}
+
+using SalesOrderBase = KeyedRecord<VerbatimKeys, "Ledger.Sales.Order">;
+struct SalesOrder : SalesOrderBase {
+  static constexpr std::string_view tableName = "sales.orders";
+  BOOST_DESCRIBE_CLASS(SalesOrder, (SalesOrderBase), (), (), ())
+};
+
+using ArchivedOrderBase = KeyedRecord<VerbatimKeys, "Ledger.Sales.ArchivedOrder">;
+struct ArchivedOrder : ArchivedOrderBase {
+  static inline const std::string tableName = "archive.orders";
+  BOOST_DESCRIBE_CLASS(ArchivedOrder, (ArchivedOrderBase), (), (), ())
+};
+
+}  // namespace storage_test
+
+namespace {
+
+using namespace storage_test;
+
+struct Derived {
+  std::string sql;
+  std::vector<std::string> keys;  // enumerator names, so equal texts stay apart
+};
+
+template <class T>
+Derived derive() {
+  const auto [sql, keys] = ombrix::deriveSqlAndKeys<T>();
+  Derived derived{std::string(sql), {}};
+  for (const auto key : keys) derived.keys.emplace_back(ombrix::enumeratorName(key));
+  return derived;
+}
+
+struct StatementRow {
+  std::string_view what;
+  Derived actual;
+  std::string_view sql;
+  std::vector<std::string> keys;
+};
+
+TEST(DeriveSqlAndKeys, BuildsTheStatementAndItsKeyOrder) {
+  const StatementRow rows[] = {
+      {"worked example", derive<KeyedRecord<ProfileKeys>>(),
+       "INSERT INTO user_profiles (id, display_name, created_at) VALUES (?, ?, ?)",
+       {"id", "displayName", "createdAt"}},
+      {"near misses of updated_at stay", derive<KeyedRecord<NearMissKeys>>(),
+       "INSERT INTO user_profiles (updatedAt, UPDATED_AT, updated_at ,  updated_at, updated-at) "
+       "VALUES (?, ?, ?, ?, ?)",
+       {"camel", "upper", "trailing", "leading", "dashed"}},
+      {"every updated_at goes", derive<KeyedRecord<ManyUpdatedAtKeys>>(),
+       "INSERT INTO user_profiles (id, name) VALUES (?, ?)", {"id", "name"}},
+      {"equal texts each get a placeholder", derive<KeyedRecord<DuplicateKeys>>(),
+       "INSERT INTO user_profiles (name, name) VALUES (?, ?)", {"first", "second"}},
+      {"only updated_at", derive<KeyedRecord<OnlyUpdatedAtKeys>>(),
+       "INSERT INTO user_profiles () VALUES ()", {}},
+      {"no keys", derive<KeyedRecord<NoKeys>>(), "INSERT INTO user_profiles () VALUES ()", {}},
+      {"texts are verbatim", derive<KeyedRecord<VerbatimKeys>>(),
+       "INSERT INTO user_profiles (id, displayName, createdAt) VALUES (?, ?, ?)",
+       {"id", "displayName", "createdAt"}},
+      {"own table name", derive<SalesOrder>(),
+       "INSERT INTO sales.orders (id, displayName, createdAt) VALUES (?, ?, ?)",
+       {"id", "displayName", "createdAt"}},
+      {"own table name known at run time", derive<ArchivedOrder>(),
+       "INSERT INTO archive.orders (id, displayName, createdAt) VALUES (?, ?, ?)",
+       {"id", "displayName", "createdAt"}},
+      {"key texts known at run time", derive<KeyedRecord<RuntimeKeys>>(),
+       "INSERT INTO user_profiles (id, note) VALUES (?, ?)", {"id", "note"}},
+      {"non-ASCII table name", derive<KeyedRecord<ProfileKeys, "Ledger.ÄpfelSaft">>(),
+       "INSERT INTO äpfel_safts (id, display_name, created_at) VALUES (?, ?, ?)",
+       {"id", "displayName", "createdAt"}},
+  };
+  for (const StatementRow& row : rows) {
+    SCOPED_TRACE(row.what);
+    EXPECT_EQ(row.actual.sql, row.sql);
+    EXPECT_EQ(row.actual.keys, row.keys);
+    EXPECT_EQ(static_cast<std::size_t>(std::ranges::count(row.actual.sql, '?')),
+              row.actual.keys.size());
+  }
+}
+
+TEST(DeriveSqlAndKeys, IsBuiltAtCompileTimeWhenEverythingIsConstant) {
+  static_assert(ombrix::deriveSqlAndKeys<KeyedRecord<ProfileKeys>>().sql ==
+                "INSERT INTO user_profiles (id, display_name, created_at) VALUES (?, ?, ?)");
+  static_assert(ombrix::deriveSqlAndKeys<KeyedRecord<ProfileKeys>>().keys[2] ==
+                ProfileKeys::createdAt);
+  static_assert(ombrix::detail::InsertKnownAtCompileTime<SalesOrder>);
+  static_assert(!ombrix::detail::InsertKnownAtCompileTime<ArchivedOrder>);
+  static_assert(!ombrix::detail::InsertKnownAtCompileTime<KeyedRecord<RuntimeKeys>>);
+  static_assert(!ombrix::detail::InsertKnownAtCompileTime<KeyedRecord<ProfileKeys, "Ledger.Ä">>);
+}
+
+template <class T>
+void expectOneStatementPerType() {
+  const auto first = ombrix::deriveSqlAndKeys<T>();
+  const auto second = ombrix::deriveSqlAndKeys<T>();
+  EXPECT_EQ(first.sql.data(), second.sql.data());
+  EXPECT_EQ(first.keys.data(), second.keys.data());
+  // The text ends where a C API expects it to.
+  EXPECT_EQ(first.sql.data()[first.sql.size()], '\0');
+}
+
+TEST(DeriveSqlAndKeys, ReturnsTheSamePerTypeConstantEveryTime) {
+  expectOneStatementPerType<KeyedRecord<ProfileKeys>>();
+  expectOneStatementPerType<KeyedRecord<RuntimeKeys>>();
+  expectOneStatementPerType<ArchivedOrder>();
+}
+
+TEST(DeriveSqlAndKeys, ARunTimeStatementIsBuiltOnceWhenManyThreadsAskFirst) {
+  using Type = KeyedRecord<RuntimeKeys, "Ledger.Übersicht">;
+  constexpr int threadCount = 8;
+  std::vector<const char*> texts(threadCount);
+  {
+    std::vector<std::jthread> threads;
+    for (int i = 0; i < threadCount; ++i) {
+      threads.emplace_back([&texts, i] { texts[i] = ombrix::deriveSqlAndKeys<Type>().sql.data(); });
+    }
+  }
+  for (const char* text : texts) EXPECT_EQ(text, texts.front());
+  EXPECT_EQ(ombrix::deriveSqlAndKeys<Type>().sql, "INSERT INTO übersichts (id, note) VALUES (?, ?)");
+}
+
+}  // namespace

@@ -1,0 +1,130 @@
+#pragma once
+// Keyed records as a host declares them, stored in a real SQLite database by the round-trip
+// test and the insert benchmark.
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <type_traits>
+
+#include <boost/describe/class.hpp>
+#include <boost/describe/enum.hpp>
+
+#include "ombrix/contracts/column.hpp"
+#include "ombrix/contracts/date.hpp"
+#include "ombrix/reflect/coding_keys.hpp"
+#include "ombrix/storage/hashable.hpp"
+
+namespace HostApp {
+
+// The worked example: the key texts are the column names; updated_at is never inserted.
+struct UserProfile {
+  std::int64_t id = 0;
+  std::string displayName;
+  std::optional<ombrix::Date> updatedAt;
+  ombrix::Date createdAt;
+
+  enum class CodingKeys { id, displayName, updatedAt, createdAt };
+  BOOST_DESCRIBE_NESTED_ENUM(CodingKeys, id, displayName, updatedAt, createdAt)
+  friend constexpr std::string_view stringValue(CodingKeys key) {
+    switch (key) {
+      case CodingKeys::id: return "id";
+      case CodingKeys::displayName: return "display_name";
+      case CodingKeys::updatedAt: return "updated_at";
+      case CodingKeys::createdAt: return "created_at";
+    }
+    return "";
+  }
+  friend constexpr ombrix::sync::ColumnType columnType(CodingKeys key) {
+    return key == CodingKeys::displayName ? ombrix::sync::ColumnType::text
+           : key == CodingKeys::id        ? ombrix::sync::ColumnType::integer
+                                          : ombrix::sync::ColumnType::real;
+  }
+  friend constexpr ombrix::sync::ColumnType idColumnType(std::type_identity<CodingKeys>) {
+    return ombrix::sync::ColumnType::integer;
+  }
+  static constexpr CodingKeys primaryKey = CodingKeys::id;
+  [[nodiscard]] std::int64_t primaryKeyValue() const { return id; }
+
+  friend bool operator==(const UserProfile&, const UserProfile&) = default;
+};
+BOOST_DESCRIBE_STRUCT(UserProfile, (), (id, displayName, updatedAt, createdAt))
+inline std::size_t hashValue(const UserProfile& profile) { return ombrix::DescribedHash{}(profile); }
+
+}  // namespace HostApp
+
+namespace Sales {
+
+// Lives in the schema "sales", which the library only names: the host attaches it.
+struct Order {
+  static constexpr std::string_view tableName = "sales.orders";
+
+  std::string id;
+  std::int64_t totalCents = 0;
+  std::string note;
+  double weightKg = 0;
+  std::optional<ombrix::Date> updatedAt;
+
+  enum class CodingKeys { id, totalCents, note, weightKg, updatedAt };
+  BOOST_DESCRIBE_NESTED_ENUM(CodingKeys, id, totalCents, note, weightKg, updatedAt)
+  friend constexpr std::string_view stringValue(CodingKeys key) {
+    switch (key) {
+      case CodingKeys::totalCents: return "total_cents";
+      case CodingKeys::weightKg: return "weight_kg";
+      case CodingKeys::updatedAt: return "updated_at";
+      default: return ombrix::enumeratorName(key);
+    }
+  }
+  friend constexpr ombrix::sync::ColumnType columnType(CodingKeys key) {
+    switch (key) {
+      case CodingKeys::totalCents: return ombrix::sync::ColumnType::integer;
+      case CodingKeys::weightKg:
+      case CodingKeys::updatedAt: return ombrix::sync::ColumnType::real;
+      default: return ombrix::sync::ColumnType::text;
+    }
+  }
+  friend constexpr ombrix::sync::ColumnType idColumnType(std::type_identity<CodingKeys>) {
+    return ombrix::sync::ColumnType::text;
+  }
+  static constexpr CodingKeys primaryKey = CodingKeys::id;
+  [[nodiscard]] const std::string& primaryKeyValue() const { return id; }
+
+  friend bool operator==(const Order&, const Order&) = default;
+};
+BOOST_DESCRIBE_STRUCT(Order, (), (id, totalCents, note, weightKg, updatedAt))
+inline std::size_t hashValue(const Order& order) { return ombrix::DescribedHash{}(order); }
+
+}  // namespace Sales
+
+namespace Catalog {
+
+// Its keys leave updatedAt out, so it is neither encoded nor a column.
+struct Product {
+  std::string id;
+  std::string name;
+  std::int64_t priceCents = 0;
+  std::optional<std::string> description;
+  std::optional<ombrix::Date> updatedAt;
+
+  enum class CodingKeys { id, name, priceCents, description };
+  BOOST_DESCRIBE_NESTED_ENUM(CodingKeys, id, name, priceCents, description)
+  friend constexpr std::string_view stringValue(CodingKeys key) {
+    return key == CodingKeys::priceCents ? "price_cents" : ombrix::enumeratorName(key);
+  }
+  friend constexpr ombrix::sync::ColumnType columnType(CodingKeys key) {
+    return key == CodingKeys::priceCents ? ombrix::sync::ColumnType::integer
+                                         : ombrix::sync::ColumnType::text;
+  }
+  friend constexpr ombrix::sync::ColumnType idColumnType(std::type_identity<CodingKeys>) {
+    return ombrix::sync::ColumnType::text;
+  }
+  static constexpr CodingKeys primaryKey = CodingKeys::id;
+  [[nodiscard]] const std::string& primaryKeyValue() const { return id; }
+
+  friend bool operator==(const Product&, const Product&) = default;
+};
+BOOST_DESCRIBE_STRUCT(Product, (), (id, name, priceCents, description, updatedAt))
+inline std::size_t hashValue(const Product& product) { return ombrix::DescribedHash{}(product); }
+
+}  // namespace Catalog
