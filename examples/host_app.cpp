@@ -120,6 +120,45 @@ void runStorage(const std::filesystem::path& databaseFile) {
   }
 }
 
+// Watches a notification for one sender and posts it with and without that sender; then keeps
+// a few settings in a defaults file, reopens it and reads them back.
+void runPlatform(const std::filesystem::path& defaultsFile) {
+  std::cout << "\n== platform ==\n";
+  ombrix::NotificationCenter center;
+  const ombrix::NotificationName feedRefreshed("FeedRefreshed");
+  const auto feedSource = std::make_shared<std::string>("home feed");
+
+  auto anySender = center.publisher(feedRefreshed).sink([](const ombrix::Notification& note) {
+    std::cout << "notification " << note.name.text()
+              << (note.object.isReference() ? " from the home feed" : "");
+    if (const auto* count = note.object.as<int>()) std::cout << " carrying " << *count;
+    std::cout << "\n";
+  });
+  auto homeFeedOnly = center.publisher(feedRefreshed, feedSource).sink([](const ombrix::Notification&) {
+    std::cout << "  (seen by the home-feed observer)\n";
+  });
+  center.post(feedRefreshed, feedSource);
+  center.post(feedRefreshed, 12);  // a value, boxed: it identifies no sender
+  homeFeedOnly.cancel();
+  center.post(feedRefreshed, feedSource);
+
+  std::filesystem::remove(defaultsFile);
+  const ombrix::Date lastSync = ombrix::dateFromSecondsSinceReferenceDate(788'918'400.25);
+  {
+    ombrix::UserDefaults defaults(defaultsFile);
+    defaults.set(lastSync, "lastSync");
+    defaults.set(std::int64_t{3}, "launchCount");
+    defaults.set(std::string("true"), "onboardingDone");
+    std::cout << "synchronized: " << std::boolalpha << defaults.synchronize() << "\n";
+  }
+  const ombrix::UserDefaults reopened(defaultsFile);
+  std::cout << "lastSync read back exactly: " << (reopened.date("lastSync") == lastSync) << "\n"
+            << "launchCount as double: " << reopened.double_("launchCount") << "\n"
+            << "onboardingDone as bool: " << reopened.bool_("onboardingDone") << "\n"
+            << "launchCount as a date: " << (reopened.date("launchCount") ? "present" : "absent")
+            << "\n";
+}
+
 }  // namespace HostApp
 
 int main(int argc, char** argv) {
@@ -129,6 +168,7 @@ int main(int argc, char** argv) {
     std::cout << "ombrix-core " << ombrix::libraryVersion() << " example host\n";
     HostApp::runLogging();
     HostApp::runStorage(dataDirectory / "host_app.sqlite");
+    HostApp::runPlatform(dataDirectory / "host_app.defaults");
   } catch (const std::exception& e) {
     std::cerr << "host_app: " << e.what() << "\n";
     return 1;
