@@ -6,6 +6,15 @@
 
 #include "ombrix/streams/passthrough_subject.hpp"
 
+namespace HostApp {
+struct ShelfDTO {
+  std::string id, widgetType, actionKey;
+  std::optional<ombrix::Date> updatedAt;  // absent: the empty-field report has a line to log
+  std::vector<std::string> items;
+};
+BOOST_DESCRIBE_STRUCT(ShelfDTO, (), (id, widgetType, actionKey, updatedAt, items))
+}  // namespace HostApp
+
 namespace {
 
 // What a subscriber of a stream saw during and right after subscribing.
@@ -96,6 +105,8 @@ TEST_F(FallbackLogger, LoggingChangesNothingObservableAndNeverThrows) {
     asInterface->logInfo("", ombrix::InfoDetail::diff("", ""));
     asInterface->logWarning("", ombrix::WarningDetail::simple(""), "", INT64_MIN, "");
     asInterface->logAPIResponse("", "", "", "", "", std::nullopt);
+    asInterface->logAPIResponse(HostApp::ShelfDTO{"s-1", "shelf", "open", std::nullopt, {}});
+    asInterface->logEmptyFieldsInResponse(HostApp::ShelfDTO{}, "ShelfDTO");
   });
 
   EXPECT_EQ(received, 0);
