@@ -1,20 +1,23 @@
 // The empty-field walk over a complete response (nothing to report), against a hand-written
 // traversal of the same model that builds every node's path as a new std::string, the way a
-// straightforward implementation does.
+// straightforward implementation does. Both run on the shared benchmark response with its
+// absent optionals filled in; the baseline is first checked to report, line for line, what
+// ours reports on the sample with gaps.
 #include <benchmark/benchmark.h>
 
 #include <cstddef>
 #include <map>
-#include <memory>
 #include <optional>
 #include <set>
 #include <string>
+#include <string_view>
+#include <utility>
 #include <vector>
 
-#include "empty_fields_model.hpp"
 #include "ombrix/logging/empty_field_report.hpp"
 #include "ombrix/logging/fallback_dto_data_source_logger.hpp"
 #include "ombrix/reflect/reflection_view.hpp"
+#include "response_model.hpp"
 #include "support/allocation_counter.hpp"
 #include "support/ratio.hpp"
 
@@ -26,19 +29,17 @@ std::string childPath(const std::string& path, const std::string& name) {
   return path.empty() ? name : path + "." + name;
 }
 
-std::string positionName(std::size_t position) { return "[" + std::to_string(position) + "]"; }
+std::string positionName(std::size_t position) {
+  return std::string("[").append(std::to_string(position)).append("]");
+}
 
-void walk(const BenchApp::Image& image, const std::string& path, Lines& lines);
-void walk(const BenchApp::Price& price, const std::string& path, Lines& lines);
-void walk(const BenchApp::Product& product, const std::string& path, Lines& lines);
-void walk(const BenchApp::Pagination& pagination, const std::string& path, Lines& lines);
-void walk(const BenchApp::Footer& footer, const std::string& path, Lines& lines);
+void walk(const BenchApp::Item& item, const std::string& path, Lines& lines);
 
 template <class Scalar>
 void walk(const Scalar&, const std::string&, Lines&) {}
 
-template <class Nullable>
-void walkWrapped(const Nullable& value, const std::string& path, Lines& lines) {
+template <class T>
+void walk(const std::optional<T>& value, const std::string& path, Lines& lines) {
   if (!value) {
     lines.push_back("- '" + path + "' resolved to nil.");
   } else {
@@ -46,14 +47,10 @@ void walkWrapped(const Nullable& value, const std::string& path, Lines& lines) {
   }
 }
 
-template <class T>
-void walk(const std::optional<T>& value, const std::string& path, Lines& lines) {
-  walkWrapped(value, path, lines);
-}
-
-template <class T>
-void walk(const std::shared_ptr<T>& value, const std::string& path, Lines& lines) {
-  walkWrapped(value, path, lines);
+template <class K, class V>
+void walk(const std::pair<const K, V>& entry, const std::string& path, Lines& lines) {
+  walk(entry.first, childPath(path, "key"), lines);
+  walk(entry.second, childPath(path, "value"), lines);
 }
 
 template <class Range>
@@ -77,73 +74,54 @@ void walk(const std::set<T>& values, const std::string& path, Lines& lines) {
 }
 
 template <class K, class V>
-void walk(const std::pair<const K, V>& entry, const std::string& path, Lines& lines) {
-  walk(entry.first, childPath(path, "key"), lines);
-  walk(entry.second, childPath(path, "value"), lines);
-}
-
-template <class K, class V>
 void walk(const std::map<K, V>& values, const std::string& path, Lines& lines) {
   walkElements(values, path, lines);
 }
 
-void walk(const BenchApp::Image& image, const std::string& path, Lines& lines) {
-  walk(image.url, childPath(path, "url"), lines);
-  walk(image.width, childPath(path, "width"), lines);
-  walk(image.height, childPath(path, "height"), lines);
-  walk(image.variants, childPath(path, "variants"), lines);
+void walk(const BenchApp::Money& money, const std::string& path, Lines& lines) {
+  walk(money.amount, childPath(path, "amount"), lines);
+  walk(money.currency, childPath(path, "currency"), lines);
+  walk(money.discount, childPath(path, "discount"), lines);
 }
 
-void walk(const BenchApp::Price& price, const std::string& path, Lines& lines) {
-  walk(price.amount, childPath(path, "amount"), lines);
-  walk(price.currency, childPath(path, "currency"), lines);
-  walk(price.discount, childPath(path, "discount"), lines);
+void walk(const BenchApp::Item& item, const std::string& path, Lines& lines) {
+  walk(item.id, childPath(path, "id"), lines);
+  walk(item.title, childPath(path, "title"), lines);
+  walk(item.subtitle, childPath(path, "subtitle"), lines);
+  walk(item.price, childPath(path, "price"), lines);
+  walk(item.tags, childPath(path, "tags"), lines);
+  walk(item.availableFrom, childPath(path, "availableFrom"), lines);
+  walk(item.inStock, childPath(path, "inStock"), lines);
+  walk(item.rank, childPath(path, "rank"), lines);
 }
 
-void walk(const BenchApp::Product& product, const std::string& path, Lines& lines) {
-  walk(product.id, childPath(path, "id"), lines);
-  walk(product.title, childPath(path, "title"), lines);
-  walk(product.subtitle, childPath(path, "subtitle"), lines);
-  walk(product.price, childPath(path, "price"), lines);
-  walk(product.images, childPath(path, "images"), lines);
-  walk(product.tags, childPath(path, "tags"), lines);
-  walk(product.attributes, childPath(path, "attributes"), lines);
-  walk(product.availableFrom, childPath(path, "availableFrom"), lines);
-  walk(product.inStock, childPath(path, "inStock"), lines);
-  walk(product.rank, childPath(path, "rank"), lines);
-}
-
-void walk(const BenchApp::Pagination& pagination, const std::string& path, Lines& lines) {
-  walk(pagination.page, childPath(path, "page"), lines);
-  walk(pagination.nextCursor, childPath(path, "nextCursor"), lines);
-}
-
-void walk(const BenchApp::Footer& footer, const std::string& path, Lines& lines) {
-  walk(footer.links, childPath(path, "links"), lines);
-  walk(footer.note, childPath(path, "note"), lines);
-}
-
-void walk(const BenchApp::FeedResponse& response, const std::string& path, Lines& lines) {
+void walk(const BenchApp::CatalogResponse& response, const std::string& path, Lines& lines) {
   walk(response.id, childPath(path, "id"), lines);
   walk(response.widgetType, childPath(path, "widgetType"), lines);
   walk(response.actionKey, childPath(path, "actionKey"), lines);
   walk(response.title, childPath(path, "title"), lines);
   walk(response.updatedAt, childPath(path, "updatedAt"), lines);
   walk(response.subtitle, childPath(path, "subtitle"), lines);
-  walk(response.products, childPath(path, "products"), lines);
-  walk(response.sections, childPath(path, "sections"), lines);
-  walk(response.flags, childPath(path, "flags"), lines);
-  walk(response.analytics, childPath(path, "analytics"), lines);
-  walk(response.footer, childPath(path, "footer"), lines);
-  walk(response.pagination, childPath(path, "pagination"), lines);
+  walk(response.page, childPath(path, "page"), lines);
+  walk(response.totalCount, childPath(path, "totalCount"), lines);
+  walk(response.score, childPath(path, "score"), lines);
+  walk(response.hasMore, childPath(path, "hasMore"), lines);
   walk(response.requestId, childPath(path, "requestId"), lines);
   walk(response.token, childPath(path, "token"), lines);
+  walk(response.flags, childPath(path, "flags"), lines);
+  walk(response.tracking, childPath(path, "tracking"), lines);
+  walk(response.items, childPath(path, "items"), lines);
 }
 
-void logEmptyFields(ombrix::DTODataSourceLogging& logger, const BenchApp::FeedResponse& response,
-                    const std::string& rootPath) {
+Lines emptyFieldLines(const BenchApp::CatalogResponse& response, const std::string& rootPath) {
   Lines lines;
   walk(response, rootPath, lines);
+  return lines;
+}
+
+void logEmptyFields(ombrix::DTODataSourceLogging& logger,
+                    const BenchApp::CatalogResponse& response, const std::string& rootPath) {
+  const Lines lines = emptyFieldLines(response, rootPath);
   if (lines.empty()) return;
   std::string detail = "The following fields were missing or empty:\n\n";
   for (std::size_t i = 0; i < lines.size(); ++i) detail += (i == 0 ? "" : "\n") + lines[i];
@@ -154,6 +132,36 @@ void logEmptyFields(ombrix::DTODataSourceLogging& logger, const BenchApp::FeedRe
 }  // namespace baseline
 
 namespace {
+
+constexpr std::string_view rootPath = "CatalogResponse";
+
+// The shared sample with every absent optional filled in: nothing to report.
+BenchApp::CatalogResponse completeResponse() {
+  BenchApp::CatalogResponse response = BenchApp::sampleResponse();
+  response.subtitle = "Hand-picked garden furniture";
+  for (BenchApp::Item& item : response.items) {
+    if (!item.subtitle) item.subtitle = "Solid oak";
+    if (!item.price.discount) item.price.discount = 0.05;
+    if (!item.availableFrom) item.availableFrom = response.updatedAt;
+  }
+  return response;
+}
+
+// The shared sample as the JSON benchmarks see it (absent optionals), with an empty set and an
+// empty list besides: every kind of line the model can yield.
+BenchApp::CatalogResponse responseWithGaps() {
+  BenchApp::CatalogResponse response = BenchApp::sampleResponse();
+  response.flags.clear();
+  response.items[1].tags.clear();
+  return response;
+}
+
+baseline::Lines ourLines(const BenchApp::CatalogResponse& response) {
+  baseline::Lines lines;
+  ombrix::detail::collectEmptyFields(response, rootPath,
+                                     [&lines](std::string_view line) { lines.emplace_back(line); });
+  return lines;
+}
 
 // Every value of the tree, scalars included: what a walk that looks at each node visits.
 template <class T>
@@ -167,7 +175,11 @@ std::size_t nodeCount(const T& value) {
 
 template <class Walk>
 void runOverCompleteResponse(benchmark::State& state, Walk walk) {
-  const BenchApp::FeedResponse response = BenchApp::completeResponse();
+  const BenchApp::CatalogResponse response = completeResponse();
+  if (!ourLines(response).empty()) {
+    state.SkipWithError("the complete response has absent or empty fields");
+    return;
+  }
   ombrix::FallbackDTODataSourceLogger fallback;
   ombrix::DTODataSourceLogging& logger = fallback;
   const ombrix::bench::AllocationScope allocations;
@@ -185,17 +197,23 @@ void runOverCompleteResponse(benchmark::State& state, Walk walk) {
 
 void BM_EmptyFieldsWalk(benchmark::State& state) {
   runOverCompleteResponse(state, [](ombrix::DTODataSourceLogging& logger,
-                                    const BenchApp::FeedResponse& response) {
-    logger.logEmptyFieldsInResponse(response, "FeedResponse", "file", 1, "function");
+                                    const BenchApp::CatalogResponse& response) {
+    logger.logEmptyFieldsInResponse(response, rootPath, "file", 1, "function");
   });
 }
 BENCHMARK(BM_EmptyFieldsWalk);
 
 void BM_StringPathsWalk(benchmark::State& state) {
-  const std::string rootPath = "FeedResponse";
-  runOverCompleteResponse(state, [&rootPath](ombrix::DTODataSourceLogging& logger,
-                                             const BenchApp::FeedResponse& response) {
-    baseline::logEmptyFields(logger, response, rootPath);
+  const std::string path(rootPath);
+  const BenchApp::CatalogResponse withGaps = responseWithGaps();
+  const baseline::Lines expected = ourLines(withGaps);
+  if (expected.empty() || baseline::emptyFieldLines(withGaps, path) != expected) {
+    state.SkipWithError("the baseline does not report the lines ours reports");
+    return;
+  }
+  runOverCompleteResponse(state, [&path](ombrix::DTODataSourceLogging& logger,
+                                         const BenchApp::CatalogResponse& response) {
+    baseline::logEmptyFields(logger, response, path);
   });
 }
 BENCHMARK(BM_StringPathsWalk);
