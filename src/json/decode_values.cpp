@@ -126,8 +126,11 @@ double readDouble(const boost::json::value& json) {
 
 float readFloat(const boost::json::value& json) {
   const double value = readDouble(json);
-  if (std::abs(value) > std::numeric_limits<float>::max()) raiseOutOfRange(std::to_string(value));
-  return static_cast<float>(value);
+  // Rounded to the nearest float first: the shortest text of FLT_MAX reads as a double a
+  // little above it and must still come back as FLT_MAX.
+  const auto narrowed = static_cast<float>(value);
+  if (!std::isfinite(narrowed)) raiseOutOfRange(std::to_string(value));
+  return narrowed;
 }
 
 bool readBool(const boost::json::value& json) {

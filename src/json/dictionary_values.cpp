@@ -17,7 +17,8 @@ template <class Number>
 void setParsedNumber(boost::json::value& target, std::string_view text, Number number) {
   const char* const first = text.data();
   const char* const last = first + text.size();
-  if (text.find_first_of(".e") == std::string_view::npos) {
+  // "-0" is a negative zero: the parser keeps it a double, whose sign an integer would lose.
+  if (text.find_first_of(".e") == std::string_view::npos && text != "-0") {
     std::int64_t signedValue = 0;
     if (std::from_chars(first, last, signedValue).ec == std::errc{}) {
       target.emplace_int64() = signedValue;

@@ -59,9 +59,15 @@ class RoundingHandler {
     number_.append(s.data(), s.size());
     return true;
   }
-  bool on_int64(std::int64_t i, string_view, error_code&) {
+  bool on_int64(std::int64_t i, string_view s, error_code&) {
+    // "-0" can only be a negative zero written by a double: keep its sign.
+    const bool negativeZero = i == 0 && (number_.empty() ? s.starts_with('-') : number_.front() == '-');
     number_.clear();
-    stack_.push_int64(i);
+    if (negativeZero) {
+      stack_.push_double(-0.0);
+    } else {
+      stack_.push_int64(i);
+    }
     return true;
   }
   bool on_uint64(std::uint64_t u, string_view, error_code&) {

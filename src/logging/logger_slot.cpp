@@ -12,9 +12,11 @@ namespace {
 using Slot = detail::SharedSlot<DTODataSourceLogging>;
 
 // Initialised on first use, exactly once, by the language's thread-safe static initialisation.
+// Never destroyed, so code that logs from a static destructor or a thread still running at exit
+// finds it intact.
 Slot& loggerSlot() {
-  static Slot slot(std::make_shared<FallbackDTODataSourceLogger>());
-  return slot;
+  static Slot* const slot = new Slot(std::make_shared<FallbackDTODataSourceLogger>());
+  return *slot;
 }
 
 void requireLogger(const DTODataSourceLoggerKey::Value& logger) {
@@ -49,9 +51,7 @@ void InjectedValues::setDtoDataSourceLogger(std::shared_ptr<DTODataSourceLogging
 
 void InjectedValues::modifyDtoDataSourceLogger(
     const std::function<void(std::shared_ptr<DTODataSourceLogging>&)>& modify) {
-  auto logger = DTODataSourceLoggerKey::currentValue();
-  modify(logger);
-  DTODataSourceLoggerKey::setCurrentValue(std::move(logger));
+  DTODataSourceLoggerKey::modifyCurrentValue(modify);
 }
 
 }  // namespace ombrix

@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <cerrno>
 #include <cstdlib>
@@ -91,11 +92,13 @@ class TemporaryFile {
 }  // namespace
 
 std::error_code readWholeFile(const std::filesystem::path& file, std::string& contents) {
-  const Descriptor fd(::open(file.c_str(), O_RDONLY | O_CLOEXEC));
+  // Non-blocking, so that a FIFO at the path is reported rather than waited on.
+  const Descriptor fd(::open(file.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
   if (fd.get() < 0) return lastError();
   struct stat status {};
   if (::fstat(fd.get(), &status) != 0) return lastError();
-  if (!S_ISREG(status.st_mode)) return std::make_error_code(std::errc::is_a_directory);
+  if (S_ISDIR(status.st_mode)) return std::make_error_code(std::errc::is_a_directory);
+  if (!S_ISREG(status.st_mode)) return std::make_error_code(std::errc::invalid_argument);
   contents.clear();
   std::array<char, 1 << 16> buffer{};
   for (;;) {
@@ -132,10 +135,18 @@ void removeLeftoverTemporaryFiles(const std::filesystem::path& file) noexcept {
     const std::string_view prefix(pattern.data(), pattern.size() - uniqueCharacters);
     std::error_code error;
     for (const auto& entry : std::filesystem::directory_iterator(directoryOf(file), error)) {
+      // Only what mkstemp can have made: a regular file whose last characters are its letters
+      // and digits.
       const std::string name = entry.path().filename().string();
-      if (name.size() == pattern.size() && name.starts_with(prefix)) {
-        std::filesystem::remove(entry.path(), error);
-      }
+      const bool madeByUs =
+          name.size() == pattern.size() && name.starts_with(prefix) &&
+          std::all_of(name.begin() + static_cast<std::ptrdiff_t>(prefix.size()), name.end(),
+                      [](char c) {
+                        const char lower = static_cast<char>(c | 0x20);
+                        return (c >= '0' && c <= '9') || (lower >= 'a' && lower <= 'z');
+                      }) &&
+          entry.is_regular_file(error);
+      if (madeByUs) std::filesystem::remove(entry.path(), error);
     }
   } catch (...) {  // NOLINT(bugprone-empty-catch): best effort
   }

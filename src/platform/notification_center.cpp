@@ -101,16 +101,20 @@ class ObserverRegistry final : public std::enable_shared_from_this<ObserverRegis
       const std::lock_guard lock(mutex_);
       slots = slots_.existing();
       if (const auto found = observers_.find(name); found != observers_.end()) {
-        const ObserverList& current = *found->second;
-        auto kept = std::make_shared<ObserverList>();
-        kept->reserve(current.size());
-        std::copy_if(current.begin(), current.end(), std::back_inserter(*kept),
-                     [&](const Observer& o) { return o.subscription.get() != &subscription; });
-        if (kept->empty()) {
-          replaced = std::move(found->second);
-          observers_.erase(found);
-        } else {
-          replaced = std::exchange(found->second, std::move(kept));
+        try {
+          const ObserverList& current = *found->second;
+          auto kept = std::make_shared<ObserverList>();
+          kept->reserve(current.size());
+          std::copy_if(current.begin(), current.end(), std::back_inserter(*kept),
+                       [&](const Observer& o) { return o.subscription.get() != &subscription; });
+          if (kept->empty()) {
+            replaced = std::move(found->second);
+            observers_.erase(found);
+          } else {
+            replaced = std::exchange(found->second, std::move(kept));
+          }
+        } catch (const std::bad_alloc&) {
+          // Cancelling must not fail: a closed observer left listed is skipped by posts.
         }
       }
     }

@@ -44,12 +44,32 @@ std::string_view trimmed(std::string_view text) noexcept {
   return text.substr(first, text.find_last_not_of(space) - first + 1);
 }
 
+// A number too large or too small for a double reads as infinity or zero of its sign, as a
+// stored double of that size would. A positive exponent tells the one from the other.
+std::optional<double> outOfRangeNumber(std::string_view text) noexcept {
+  double probe = 0;
+  const auto [end, status] = std::from_chars(text.data(), text.data() + text.size(), probe);
+  if (status != std::errc::result_out_of_range || end != text.data() + text.size()) {
+    return std::nullopt;
+  }
+  const bool negative = text.front() == '-';
+  const auto exponentAt = text.find_first_of("eE");
+  const bool negativeExponent = exponentAt != std::string_view::npos &&
+                                text.substr(exponentAt + 1).starts_with('-');
+  if (negativeExponent) return negative ? -0.0 : 0.0;
+  return negative ? -std::numeric_limits<double>::infinity() : std::numeric_limits<double>::infinity();
+}
+
 // A trimmed text in std::from_chars' form, which has no leading "+".
 template <class Number>
 std::optional<Number> numberInText(std::string_view text) noexcept {
   text = trimmed(text);
   if (text.size() > 1 && text[0] == '+' && text[1] != '-') text.remove_prefix(1);
-  return detail::wholeNumber<Number>(text);
+  if (const auto number = detail::wholeNumber<Number>(text)) return number;
+  if constexpr (std::is_floating_point_v<Number>) {
+    if (!text.empty()) return outOfRangeNumber(text);
+  }
+  return std::nullopt;
 }
 
 bool equalsIgnoringCase(std::string_view text, std::string_view lowerCase) noexcept {
@@ -164,6 +184,7 @@ struct UserDefaults::State {
   std::uint64_t changes = 0;      // counts changes; guarded like `values`
   std::mutex synchronizing;       // one synchronize() at a time, so writes never go back in time
   std::uint64_t savedChanges = 0;  // `changes` at the last successful write; under `synchronizing`
+  bool fileWritten = false;        // the file holds `savedChanges`; under `synchronizing`
 
   template <class Read>
   auto read(std::string_view key, Read read) const {
@@ -185,12 +206,21 @@ UserDefaults::UserDefaults(std::filesystem::path file) : state_(std::make_unique
     }
   } else {
     state_->values = detail::decodeDefaultsFile(contents, file.string());
+    state_->fileWritten = true;
   }
   detail::removeLeftoverTemporaryFiles(file);
   state_->file = std::move(file);
 }
 
-UserDefaults::~UserDefaults() { synchronize(); }
+UserDefaults::~UserDefaults() {
+  bool unsaved = false;
+  {
+    const std::lock_guard synchronizing(state_->synchronizing);
+    const auto lock = state_->stripes.lockShared();
+    unsaved = state_->changes != state_->savedChanges;
+  }
+  if (unsaved) synchronize();
+}
 
 std::optional<Date> UserDefaults::date(std::string_view key) const {
   return state_->read(key, [](const PropertyListValue* stored) {
@@ -238,11 +268,12 @@ bool UserDefaults::synchronize() {
     {
       const auto lock = state.stripes.lockShared();
       changes = state.changes;
-      if (changes == state.savedChanges) return true;
+      if (changes == state.savedChanges && state.fileWritten) return true;
       contents = detail::encodeDefaultsFile(state.values);
     }
     if (detail::replaceWholeFile(*state.file, contents)) return false;
     state.savedChanges = changes;
+    state.fileWritten = true;
     return true;
   } catch (const std::exception&) {
     return false;  // out of memory: nothing was written

@@ -82,12 +82,13 @@ TEST(Parse, ReadsEveryDoubleBackBitForBit) {
   }
 }
 
-TEST(Parse, KeepsIntegersAsBoostJSONDoes) {
+TEST(Parse, ReadsIntegersAsIntegersAndNegativeZeroAsADouble) {
   const boost::json::value parsed =
       parse("[0,-0,9223372036854775807,9223372036854775808,18446744073709551616,-0.0,1e-400]");
   const boost::json::array& a = parsed.as_array();
   EXPECT_TRUE(a[0].is_int64());
-  EXPECT_TRUE(a[1].is_int64());
+  ASSERT_TRUE(a[1].is_double());  // a negative zero keeps its sign
+  EXPECT_TRUE(std::signbit(a[1].as_double()));
   EXPECT_TRUE(a[2].is_int64());
   EXPECT_TRUE(a[3].is_uint64());
   EXPECT_EQ(a[4].as_double(), 18446744073709551616.0);

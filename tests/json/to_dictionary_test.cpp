@@ -78,7 +78,7 @@ TEST(ToDictionary, IsExactlyEncodeThenParseForEveryMemberKind) {
 }
 
 // Numbers are where a shortcut would differ: a double written without fraction or exponent
-// reads back as an integer, one beyond 64 bits as a double, and -0.0 ("-0") as the integer 0.
+// reads back as an integer, one beyond 64 bits as a double, and -0.0 ("-0") as the double -0.0.
 TEST(ToDictionary, NumbersTakeTheKindTheirTextReadsBackAs) {
   struct Numbers {
     std::vector<double> doubles;

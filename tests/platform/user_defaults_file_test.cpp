@@ -122,6 +122,26 @@ TEST_F(UserDefaultsFileTest, AMissingFileGivesAnEmptyStoreAndSynchronizeCreatesI
   EXPECT_TRUE(onlyTheFileIsThere());
 }
 
+TEST_F(UserDefaultsFileTest, SynchronizeCreatesAMissingFileEvenWithoutChanges) {
+  {
+    UserDefaults defaults(file);
+    ASSERT_TRUE(defaults.synchronize());
+  }
+  ASSERT_TRUE(fs::exists(file));
+  EXPECT_EQ(UserDefaults(file).object("anything"), std::nullopt);
+}
+
+TEST_F(UserDefaultsFileTest, AnUntouchedStoreOnAMissingFileCreatesNothing) {
+  { const UserDefaults defaults(file); }
+  EXPECT_FALSE(fs::exists(file));
+}
+
+TEST_F(UserDefaultsFileTest, AFifoInPlaceOfTheFileIsReportedNotWaitedOn) {
+  ASSERT_EQ(::mkfifo(file.c_str(), 0600), 0);
+  EXPECT_EQ(userDefaultsErrorOf([&] { UserDefaults{file}; }, UserDefaultsErrc::unreadableFile),
+            "UserDefaults: cannot read " + file.string() + ": Invalid argument");
+}
+
 TEST_F(UserDefaultsFileTest, RemovalsPersist) {
   {
     UserDefaults defaults(file);
@@ -273,12 +293,15 @@ TEST_F(UserDefaultsFileTest, OpeningRemovesTemporaryFilesLeftByACrash) {
   writeFile(directory.path() / ".defaults.json.ombrix-tmp-a1B2c3", "half a write");
   writeFile(directory.path() / ".defaults.json.backup", "not ours");
   writeFile(directory.path() / ".other.json.ombrix-tmp-a1B2c3", "another file's");
+  writeFile(directory.path() / ".defaults.json.ombrix-tmp-my-bak", "a user's file");
+  fs::create_directory(directory.path() / ".defaults.json.ombrix-tmp-Dir123");
 
   EXPECT_EQ(UserDefaults(file).integer("key"), 1);
 
   auto entries = directory.entries();
   std::sort(entries.begin(), entries.end());
-  EXPECT_EQ(entries, (std::vector<std::string>{".defaults.json.backup", ".other.json.ombrix-tmp-a1B2c3",
+  EXPECT_EQ(entries, (std::vector<std::string>{".defaults.json.backup", ".defaults.json.ombrix-tmp-Dir123",
+                                      ".defaults.json.ombrix-tmp-my-bak", ".other.json.ombrix-tmp-a1B2c3",
                                       "defaults.json"}));
 }
 

@@ -32,6 +32,7 @@ using ombrix::testing::userDefaultsErrorOf;
 constexpr auto int64Max = std::numeric_limits<std::int64_t>::max();
 constexpr auto int64Min = std::numeric_limits<std::int64_t>::min();
 const double nan = std::numeric_limits<double>::quiet_NaN();
+const double inf = std::numeric_limits<double>::infinity();
 
 const Date sampleDate = ombrix::dateFromSecondsSinceReferenceDate(700'000'000.25);
 const Data sampleData{0x00, 0xFF, 0x10};
@@ -99,6 +100,9 @@ INSTANTIATE_TEST_SUITE_P(
         ReadCase{"textDecimal", "3.5", true, 3, 3.5, "3.5"},
         ReadCase{"textExponent", "-2.5e3", true, -2500, -2500.0, "-2.5e3"},
         ReadCase{"textBeyondInteger", "99999999999999999999", true, int64Max, 1e20, "99999999999999999999"},
+        ReadCase{"textBeyondDouble", "1e400", true, int64Max, inf, "1e400"},
+        ReadCase{"textBeyondNegativeDouble", "-1e400", true, int64Min, -inf, "-1e400"},
+        ReadCase{"textBelowSmallestDouble", "1e-400", false, 0, 0.0, "1e-400"},
         ReadCase{"textWithTrailingLetters", "12abc", false, 0, 0.0, "12abc"},
         ReadCase{"textWord", "abc", false, 0, 0.0, "abc"},
         ReadCase{"textEmpty", "", false, 0, 0.0, ""},

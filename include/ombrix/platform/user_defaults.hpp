@@ -51,8 +51,8 @@
 //   {"bool":true}  {"integer":-3}  {"real":"0.1"}  {"string":"text"}
 //   {"date":<integer nanoseconds since 1970-01-01T00:00:00Z>}  {"data":"<lower-case hex>"}
 //   {"array":[<value>,...]}  {"dictionary":{"<key>":<value>,...}}
-// A real is its shortest round-trip text ("nan", "inf" and "-inf" included), so every double,
-// integer and Date reads back bit for bit.
+// A real is its shortest round-trip text ("nan", "inf" and "-inf" included), so every double
+// (but for the payload bits of a NaN), integer and Date reads back bit for bit.
 //
 // Threads: all members may be called concurrently. Reads lock one of several reader stripes
 // (their thread's), so reads on different threads do not contend; writes lock all of them.
