@@ -85,7 +85,7 @@ TEST(Decode, ExtremeNumbersComeBackBitForBit) {
   for (std::size_t i = 0; i < doubles.size(); ++i) {
     EXPECT_EQ(std::bit_cast<std::uint64_t>(doublesBack[i]), std::bit_cast<std::uint64_t>(doubles[i])) << i;
   }
-  EXPECT_THROW(decode<std::vector<float>>("[3.5e38]"), DecoderError);
+  EXPECT_THROW((void)decode<std::vector<float>>("[3.5e38]"), DecoderError);
 }
 
 TEST(Decode, FillsEveryKindOfContainerAndPointer) {
