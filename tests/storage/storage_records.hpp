@@ -1,6 +1,6 @@
 #pragma once
 // Keyed records as a host declares them, stored in a real SQLite database by the round-trip
-// test and the insert benchmark.
+// test and the insert benchmark; HostApp::UserProfile is the example host's own record.
 #include <cstddef>
 #include <cstdint>
 #include <optional>
@@ -15,44 +15,7 @@
 #include "ombrix/contracts/date.hpp"
 #include "ombrix/reflect/coding_keys.hpp"
 #include "ombrix/storage/hashable.hpp"
-
-namespace HostApp {
-
-// The worked example: the key texts are the column names; updated_at is never inserted.
-struct UserProfile {
-  std::int64_t id = 0;
-  std::string displayName;
-  std::optional<ombrix::Date> updatedAt;
-  ombrix::Date createdAt;
-
-  enum class CodingKeys { id, displayName, updatedAt, createdAt };
-  BOOST_DESCRIBE_NESTED_ENUM(CodingKeys, id, displayName, updatedAt, createdAt)
-  friend constexpr std::string_view stringValue(CodingKeys key) {
-    switch (key) {
-      case CodingKeys::id: return "id";
-      case CodingKeys::displayName: return "display_name";
-      case CodingKeys::updatedAt: return "updated_at";
-      case CodingKeys::createdAt: return "created_at";
-    }
-    return "";
-  }
-  friend constexpr ombrix::sync::ColumnType columnType(CodingKeys key) {
-    return key == CodingKeys::displayName ? ombrix::sync::ColumnType::text
-           : key == CodingKeys::id        ? ombrix::sync::ColumnType::integer
-                                          : ombrix::sync::ColumnType::real;
-  }
-  friend constexpr ombrix::sync::ColumnType idColumnType(std::type_identity<CodingKeys>) {
-    return ombrix::sync::ColumnType::integer;
-  }
-  static constexpr CodingKeys primaryKey = CodingKeys::id;
-  [[nodiscard]] std::int64_t primaryKeyValue() const { return id; }
-
-  friend bool operator==(const UserProfile&, const UserProfile&) = default;
-};
-BOOST_DESCRIBE_STRUCT(UserProfile, (), (id, displayName, updatedAt, createdAt))
-inline std::size_t hashValue(const UserProfile& profile) { return ombrix::DescribedHash{}(profile); }
-
-}  // namespace HostApp
+#include "host_app/models.hpp"
 
 namespace Sales {
 
