@@ -12,7 +12,12 @@ trap 'rm -f "$summary"' EXIT
 status=0
 for program in build/release/bench/*_bench; do
   echo "=== $(basename "$program") ==="
-  "$program" --benchmark_min_time="${OMBRIX_BENCH_MIN_TIME:-0.2}" "$@" | tee -a "$summary" || status=1
+  # Repetitions in random order, so a burst of load on this shared machine hits ours and its
+  # baseline alike; each ratio uses the fastest repetition of each side.
+  "$program" --benchmark_min_time="${OMBRIX_BENCH_MIN_TIME:-0.1}" \
+    --benchmark_repetitions="${OMBRIX_BENCH_REPETITIONS:-5}" \
+    --benchmark_enable_random_interleaving=true --benchmark_report_aggregates_only=false \
+    "$@" | tee -a "$summary" || status=1
 done
 echo
 echo "=== summary ==="

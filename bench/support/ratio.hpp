@@ -6,8 +6,9 @@
 //
 // After all benchmarks of the program have run, the shared main prints one line per
 // comparison, `ratio <name> <value>`, where value = baseline time / our time (how many times
-// faster ours is). Times are wall-clock per iteration; threaded benchmarks use UseRealTime()
-// so that time spent blocked on a lock counts.
+// faster ours is). Times are wall-clock per iteration, the fastest of the repetitions when
+// there are several; threaded benchmarks use UseRealTime() so that time spent blocked on a
+// lock counts.
 #include <string>
 
 namespace ombrix::bench {

@@ -2,6 +2,7 @@
 // comparisons as `ratio <name> <value>` lines.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <map>
 #include <string>
@@ -28,7 +29,9 @@ class RecordingReporter : public benchmark::ConsoleReporter {
   void ReportRuns(const std::vector<Run>& runs) override {
     for (const Run& run : runs) {
       if (run.run_type == Run::RT_Iteration && !run.error_occurred) {
-        realTimes_[run.benchmark_name()] = run.GetAdjustedRealTime();
+        // With repetitions, the fastest one: noise on a shared machine only ever adds time.
+        const auto [it, inserted] = realTimes_.emplace(run.benchmark_name(), run.GetAdjustedRealTime());
+        if (!inserted) it->second = std::min(it->second, run.GetAdjustedRealTime());
       }
     }
     ConsoleReporter::ReportRuns(runs);
