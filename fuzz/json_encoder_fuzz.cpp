@@ -70,7 +70,7 @@ void expectInvalidText(Encode encode, std::size_t offset) {
 
 void checkText(std::string_view text) {
   const std::size_t invalid = ombrix::json::detail::findInvalidUTF8(text);
-  check(invalid == ombrix::json::detail::firstInvalidUTF8(text),
+  check(invalid == ombrix::detail::firstInvalidUTF8(text),
         "fast and plain UTF-8 checks differ");
   const bool valid = invalid == std::string_view::npos;
   check(valid == boostAcceptsAsText(text), "UTF-8 validity differs from Boost.JSON's");

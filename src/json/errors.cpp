@@ -91,9 +91,6 @@ ParseError::ParseError(ParseErrc code, std::size_t offset, std::string reason)
 
 namespace detail {
 
-SystemErrorWithMessage::SystemErrorWithMessage(std::error_code code, std::string message)
-    : std::system_error(code), message_(std::make_shared<const std::string>(std::move(message))) {}
-
 namespace {
 
 std::string codingPathMessage(std::string_view action, const std::string& codingPath,

@@ -16,7 +16,7 @@
 #include <boost/json/serialize.hpp>
 #include <boost/json/value.hpp>
 
-#include "ombrix/json/detail/text_rules.hpp"
+#include "ombrix/detail/utf8.hpp"
 #include "ombrix/platform/user_defaults_error.hpp"
 #include "number_text.hpp"
 
@@ -76,7 +76,7 @@ class JSONPointer {
 };
 
 bool isValidUTF8(std::string_view text) noexcept {
-  return json::detail::firstInvalidUTF8(text) == std::string_view::npos;
+  return detail::firstInvalidUTF8(text) == std::string_view::npos;
 }
 
 // The first storage rule `value` breaks, or "".

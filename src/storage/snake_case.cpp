@@ -9,7 +9,7 @@
 #include <unicode/casemap.h>
 #include <unicode/utypes.h>
 
-#include "ombrix/json/detail/text_rules.hpp"
+#include "ombrix/detail/utf8.hpp"
 #include "ombrix/storage/detail/ascii_snake_case.hpp"
 
 namespace ombrix {
@@ -61,7 +61,7 @@ std::optional<std::string> camelCaseToSnakeCase(std::string_view text) {
     // ICU would pass ill-formed bytes through unchanged, so they are rejected first. Then
     // the whole text goes through in one call, since lower-casing can depend on neighbouring
     // characters (final sigma); the ASCII letters are lower already and stay as they are.
-    if (json::detail::firstInvalidUTF8(text) == std::string_view::npos) {
+    if (detail::firstInvalidUTF8(text) == std::string_view::npos) {
       *converted = lowerCaseUnicode(*converted);
     } else {
       converted.reset();

@@ -10,7 +10,7 @@
 #include <system_error>
 #include <type_traits>
 
-#include "ombrix/json/detail/coding_path_error.hpp"
+#include "ombrix/detail/system_error_with_message.hpp"
 
 namespace ombrix {
 
@@ -27,7 +27,7 @@ enum class UserDefaultsErrc {
   return {static_cast<int>(code), userDefaultsCategory()};
 }
 
-class UserDefaultsError : public json::detail::SystemErrorWithMessage {
+class UserDefaultsError : public detail::SystemErrorWithMessage {
  public:
   UserDefaultsError(UserDefaultsErrc code, std::string message)
       : SystemErrorWithMessage(make_error_code(code), std::move(message)) {}

@@ -1,21 +1,15 @@
 #pragma once
-// The common shape of the JSON errors: a std::system_error of one of our categories whose
-// what() is a complete sentence (std::system_error on its own appends the category's text).
+// The JSON errors that name where in the coded value they happened.
 #include <memory>
 #include <string>
 #include <string_view>
 #include <system_error>
 
+#include "ombrix/detail/system_error_with_message.hpp"
+
 namespace ombrix::json::detail {
 
-class SystemErrorWithMessage : public std::system_error {
- public:
-  SystemErrorWithMessage(std::error_code code, std::string message);
-  [[nodiscard]] const char* what() const noexcept override { return message_->c_str(); }
-
- private:
-  std::shared_ptr<const std::string> message_;  // shared: copying an exception must not throw
-};
+using ombrix::detail::SystemErrorWithMessage;
 
 // A failure at a place in the coded value: what() is "<action> failed at <path>: <reason>",
 // or "<action> failed: <reason>" at the top level. The path names members by their coding

@@ -1,0 +1,50 @@
+#pragma once
+// Well-formed UTF-8, as every text the library writes or names must be.
+#include <cstddef>
+#include <string_view>
+
+namespace ombrix::detail {
+
+// The length of the well-formed UTF-8 sequence at text[i], or 0 when there is none: overlong
+// forms, UTF-16 surrogates, code points above U+10FFFF, stray continuation bytes and
+// truncated sequences are all rejected.
+constexpr std::size_t utf8SequenceLength(std::string_view text, std::size_t i) noexcept {
+  const auto byteAt = [&](std::size_t k) { return static_cast<unsigned char>(text[k]); };
+  const unsigned char lead = byteAt(i);
+  if (lead < 0x80) return 1;
+  std::size_t length = 0;
+  unsigned char low = 0x80;
+  unsigned char high = 0xBF;
+  if (lead >= 0xC2 && lead <= 0xDF) {
+    length = 2;
+  } else if (lead >= 0xE0 && lead <= 0xEF) {
+    length = 3;
+    if (lead == 0xE0) low = 0xA0;   // overlong
+    if (lead == 0xED) high = 0x9F;  // surrogates
+  } else if (lead >= 0xF0 && lead <= 0xF4) {
+    length = 4;
+    if (lead == 0xF0) low = 0x90;   // overlong
+    if (lead == 0xF4) high = 0x8F;  // above U+10FFFF
+  } else {
+    return 0;
+  }
+  if (text.size() - i < length) return 0;
+  const unsigned char second = byteAt(i + 1);
+  if (second < low || second > high) return 0;
+  for (std::size_t k = 2; k < length; ++k) {
+    if ((byteAt(i + k) & 0xC0) != 0x80) return 0;
+  }
+  return length;
+}
+
+// The offset of the first byte that does not start a well-formed UTF-8 sequence, or npos.
+constexpr std::size_t firstInvalidUTF8(std::string_view text) noexcept {
+  for (std::size_t i = 0; i < text.size();) {
+    const std::size_t length = utf8SequenceLength(text, i);
+    if (length == 0) return i;
+    i += length;
+  }
+  return std::string_view::npos;
+}
+
+}  // namespace ombrix::detail
