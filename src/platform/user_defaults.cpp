@@ -29,7 +29,7 @@
 #include "ombrix/platform/detail/defaults_file.hpp"
 #include "file_replacement.hpp"
 #include "number_text.hpp"
-#include "reader_stripes.hpp"
+#include "ombrix/detail/reader_stripes.hpp"
 
 namespace ombrix {
 

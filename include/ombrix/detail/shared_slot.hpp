@@ -1,10 +1,9 @@
 #pragma once
 // A slot holding one shared reference, read far more often than it is replaced.
 //
-// Readers lock one of several stripes (their thread's, each on its own cache line), so readers
-// on different threads do not contend for a lock; a replacement locks every stripe. Plain
-// mutexes keep it exact under ThreadSanitizer, which std::atomic<std::shared_ptr> in
-// libstdc++ 12 is not.
+// Readers lock only their thread's stripe (ReaderStripes), so readers on different threads do
+// not contend for a lock; a replacement locks every stripe. Plain mutexes keep it exact under
+// ThreadSanitizer, which std::atomic<std::shared_ptr> in libstdc++ 12 is not.
 //
 // Copying one shared_ptr from many threads would still make them all contend for its reference
 // count. So each stripe keeps its own owner of the value, and readers get aliasing pointers
@@ -15,11 +14,11 @@
 // Replaced references are released after the locks are dropped, so a destructor that reads the
 // slot cannot deadlock.
 #include <array>
-#include <atomic>
-#include <cstddef>
 #include <functional>
 #include <memory>
 #include <mutex>
+
+#include "ombrix/detail/reader_stripes.hpp"
 
 namespace ombrix::detail {
 
@@ -31,13 +30,13 @@ class SharedSlot {
   SharedSlot& operator=(const SharedSlot&) = delete;
 
   [[nodiscard]] std::shared_ptr<T> load() const {
-    Stripe& stripe = stripes_[threadStripe()];
-    const std::lock_guard lock(stripe.mutex);
-    if (!stripe.owned && value_) {
+    const auto lock = stripes_.lockShared();
+    std::shared_ptr<T>& owned = owners_[ReaderStripes::threadStripe()].owned;
+    if (!owned && value_) {
       auto owner = std::make_shared<std::shared_ptr<T>>(value_);
-      stripe.owned = std::shared_ptr<T>(owner, owner->get());
+      owned = std::shared_ptr<T>(owner, owner->get());
     }
-    return stripe.owned;
+    return owned;
   }
 
   void store(std::shared_ptr<T> value) {
@@ -52,7 +51,7 @@ class SharedSlot {
     std::shared_ptr<T> value;
     const std::lock_guard writer(writerMutex_);
     {
-      const std::lock_guard lock(stripes_[0].mutex);
+      const auto lock = stripes_.lockShared();
       value = value_;
     }
     modify(value);
@@ -60,32 +59,20 @@ class SharedSlot {
   }
 
  private:
-  static constexpr std::size_t stripeCount = 16;
-
-  struct alignas(64) Stripe {
-    std::mutex mutex;
-    std::shared_ptr<T> owned;  // aliases value_, counted on this stripe
+  struct alignas(64) Owner {
+    std::shared_ptr<T> owned;  // aliases value_, counted on this stripe; guarded by its stripe
   };
-
-  static std::size_t threadStripe() noexcept {
-    static std::atomic<std::size_t> nextThread{0};
-    thread_local const std::size_t stripe =
-        nextThread.fetch_add(1, std::memory_order_relaxed) % stripeCount;
-    return stripe;
-  }
 
   // Swaps `value` into the slot; `value` receives the old reference for the caller to release.
   void exchange(std::shared_ptr<T>& value) {
-    std::array<std::shared_ptr<T>, stripeCount> released;
-    std::array<std::unique_lock<std::mutex>, stripeCount> locks;
-    for (std::size_t i = 0; i < stripeCount; ++i) {
-      locks[i] = std::unique_lock(stripes_[i].mutex);
-      released[i] = std::move(stripes_[i].owned);
-    }
+    std::array<std::shared_ptr<T>, ReaderStripes::stripeCount> released;
+    const ReaderStripes::ExclusiveLock lock(stripes_);
+    for (std::size_t i = 0; i < owners_.size(); ++i) released[i] = std::move(owners_[i].owned);
     value_.swap(value);
   }  // unlocks, then releases the stripes' owners
 
-  mutable std::array<Stripe, stripeCount> stripes_;
+  ReaderStripes stripes_;
+  mutable std::array<Owner, ReaderStripes::stripeCount> owners_;
   std::recursive_mutex writerMutex_;
   std::shared_ptr<T> value_;
 };

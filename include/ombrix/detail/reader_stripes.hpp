@@ -38,15 +38,11 @@ class ReaderStripes {
     const ReaderStripes& stripes_;
   };
 
- private:
-  static constexpr std::size_t stripeCount = 16;
+ static constexpr std::size_t stripeCount = 16;
 
-  struct alignas(64) Stripe {
-    std::mutex mutex;
-  };
-
-  // Threads take stripes in turn, so up to stripeCount threads never share one. Assigned on
-  // first use rather than by a thread_local initializer, whose guard every read would pay.
+  // The calling thread's stripe, for data kept per stripe beside the lock. Threads take stripes
+  // in turn, so up to stripeCount threads never share one. Assigned on first use rather than by
+  // a thread_local initializer, whose guard every read would pay.
   static std::size_t threadStripe() noexcept {
     constexpr std::size_t unassigned = stripeCount;
     static std::atomic<std::size_t> nextThread{0};
@@ -54,6 +50,11 @@ class ReaderStripes {
     if (stripe == unassigned) stripe = nextThread.fetch_add(1, std::memory_order_relaxed) % stripeCount;
     return stripe;
   }
+
+ private:
+  struct alignas(64) Stripe {
+    std::mutex mutex;
+  };
 
   mutable std::array<Stripe, stripeCount> stripes_;
 };
