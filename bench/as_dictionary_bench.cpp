@@ -8,7 +8,7 @@
 #include <boost/json/value_from.hpp>
 #include <nlohmann/json.hpp>
 
-#include "ombrix/json/to_dictionary.hpp"
+#include "ombrix/json/to_value.hpp"
 #include "response_model.hpp"
 #include "response_model_baselines.hpp"
 #include "support/allocation_counter.hpp"
@@ -29,7 +29,7 @@ void reportAllocations(benchmark::State& state, const ombrix::bench::AllocationS
 void BM_OmbrixToDictionary(benchmark::State& state) {
   const ombrix::bench::AllocationScope scope;
   for (auto _ : state) {
-    boost::json::object dictionary = ombrix::json::toDictionary(response());
+    boost::json::object dictionary = ombrix::json::toValue(response()).as_object();
     benchmark::DoNotOptimize(&dictionary);
   }
   reportAllocations(state, scope);

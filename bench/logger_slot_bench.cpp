@@ -4,7 +4,7 @@
 #include <memory>
 #include <mutex>
 
-#include "ombrix/contracts/injection.hpp"
+#include "ombrix/logging/injected_values.hpp"
 #include "ombrix/logging/fallback_dto_data_source_logger.hpp"
 #include "support/ratio.hpp"
 

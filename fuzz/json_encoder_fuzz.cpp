@@ -24,7 +24,7 @@
 #include "ombrix/json/encode.hpp"
 #include "ombrix/json/encoder_error.hpp"
 #include "ombrix/json/parse.hpp"
-#include "ombrix/json/to_dictionary.hpp"
+#include "ombrix/json/to_value.hpp"
 
 namespace {
 
@@ -81,14 +81,14 @@ void checkText(std::string_view text) {
   if (!valid) {
     expectInvalidText([&] { (void)ombrix::json::encode(owned); }, invalid);
     expectInvalidText([&] { (void)ombrix::json::encode(asKey, {.prettyPrinted = true}); }, invalid);
-    expectInvalidText([&] { (void)ombrix::json::toDictionary(asValue); }, invalid);
+    expectInvalidText([&] { (void)ombrix::json::toValue(asValue).as_object(); }, invalid);
     return;
   }
   check(ombrix::json::parse(ombrix::json::encode(owned)).as_string() == text, "text changed");
   const boost::json::value key =
       boost::json::parse(ombrix::json::encode(asKey, {.sortedKeys = true}));
   check(key.as_object().begin()->key() == text, "key changed");
-  check(ombrix::json::toDictionary(asValue).at("k").as_string() == text, "dictionary text changed");
+  check(ombrix::json::toValue(asValue).as_object().at("k").as_string() == text, "dictionary text changed");
 }
 
 void checkNumber(double value) {

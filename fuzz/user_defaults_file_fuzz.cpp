@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-#include "ombrix/platform/detail/defaults_file.hpp"
+#include "platform/defaults_file.hpp"
 #include "ombrix/platform/user_defaults_error.hpp"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "ombrix/json/detail/decoding_failure.hpp"
-#include "ombrix/json/detail/value_text.hpp"
+#include "json/value_text.hpp"
 
 namespace ombrix::json::detail {
 

@@ -5,7 +5,7 @@
 #include <string_view>
 
 #include "ombrix/json/detail/encoding_failure.hpp"
-#include "ombrix/json/detail/value_text.hpp"
+#include "json/value_text.hpp"
 #include "ombrix/json/detail/value_writers.hpp"
 
 namespace ombrix::json::detail {

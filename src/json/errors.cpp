@@ -1,7 +1,6 @@
 #include <charconv>
 #include <string>
 
-#include "ombrix/json/codable_helper_error.hpp"
 #include "ombrix/json/decoder_error.hpp"
 #include "ombrix/json/detail/coding_path_error.hpp"
 #include "ombrix/json/detail/encoding_failure.hpp"
@@ -27,13 +26,6 @@ class NamedCategory : public std::error_category {
 };
 
 }  // namespace
-
-const std::error_category& codableHelperCategory() noexcept {
-  static const NamedCategory category("CodableHelper", [](int code) -> std::string {
-    return code == 1 ? "Failed to convert JSON to dictionary" : "unknown CodableHelper error";
-  });
-  return category;
-}
 
 namespace json {
 

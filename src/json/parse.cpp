@@ -143,11 +143,12 @@ boost::json::value parse(std::string_view text) {
 
 boost::json::value parseObjectOrArray(std::string_view text) {
   boost::json::value value = parse(text);
-  if (!value.is_object() && !value.is_array()) detail::raiseNotObjectOrArray();
+  requireObjectOrArray(value);
   return value;
 }
 
-void detail::raiseNotObjectOrArray() {
+void requireObjectOrArray(const boost::json::value& value) {
+  if (value.is_object() || value.is_array()) return;
   throw ParseError(ParseErrc::notObjectOrArray, "the top level is neither an object nor an array");
 }
 

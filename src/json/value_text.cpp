@@ -1,4 +1,4 @@
-#include "ombrix/json/detail/value_text.hpp"
+#include "json/value_text.hpp"
 
 #include <algorithm>
 #include <array>

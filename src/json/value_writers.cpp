@@ -10,7 +10,7 @@
 #include "ombrix/json/detail/encoding_buffers.hpp"
 #include "ombrix/json/detail/encoding_failure.hpp"
 #include "ombrix/json/detail/text_rules.hpp"
-#include "ombrix/json/detail/value_text.hpp"
+#include "json/value_text.hpp"
 
 namespace ombrix::json::detail {
 

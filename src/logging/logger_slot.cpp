@@ -1,7 +1,7 @@
 #include <stdexcept>
 
-#include "ombrix/contracts/injection.hpp"
-#include "ombrix/detail/shared_slot.hpp"
+#include "ombrix/logging/injected_values.hpp"
+#include "detail/shared_slot.hpp"
 #include "ombrix/logging/dto_data_source_logger_key.hpp"
 #include "ombrix/logging/fallback_dto_data_source_logger.hpp"
 

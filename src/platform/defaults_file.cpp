@@ -1,4 +1,4 @@
-#include "ombrix/platform/detail/defaults_file.hpp"
+#include "platform/defaults_file.hpp"
 
 #include <algorithm>
 #include <array>

@@ -17,7 +17,7 @@
 
 #include "ombrix/platform/notification_center.hpp"
 #include "ombrix/streams/cancellable.hpp"
-#include "ombrix/streams/detail/delivery_scope.hpp"
+#include "ombrix/streams/delivery_scope.hpp"
 #include "ombrix/streams/detail/delivery_slot.hpp"
 #include "ombrix/streams/detail/first_exception.hpp"
 #include "ombrix/streams/detail/subscription.hpp"

@@ -26,10 +26,10 @@
 #include <boost/mp11/list.hpp>
 #include <boost/mp11/utility.hpp>
 
-#include "ombrix/platform/detail/defaults_file.hpp"
+#include "platform/defaults_file.hpp"
 #include "file_replacement.hpp"
 #include "number_text.hpp"
-#include "ombrix/detail/reader_stripes.hpp"
+#include "detail/reader_stripes.hpp"
 
 namespace ombrix {
 

@@ -8,7 +8,7 @@
 
 #include <boost/describe/class.hpp>
 
-#include "ombrix/contracts/date.hpp"
+#include "ombrix/values/date.hpp"
 
 namespace HostApp {
 

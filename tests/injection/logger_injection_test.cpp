@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "logging/recording_logger.hpp"
+#include "ombrix/logging/injected_values.hpp"
 #include "ombrix/logging/dto_data_source_logger_key.hpp"
 #include "ombrix/logging/fallback_dto_data_source_logger.hpp"
 

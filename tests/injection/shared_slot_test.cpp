@@ -1,4 +1,4 @@
-#include "ombrix/detail/shared_slot.hpp"
+#include "detail/shared_slot.hpp"
 
 #include <gtest/gtest.h>
 

@@ -16,8 +16,8 @@
 #include <boost/uuid/string_generator.hpp>
 #include <boost/uuid/uuid.hpp>
 
-#include "ombrix/contracts/data.hpp"
-#include "ombrix/contracts/date.hpp"
+#include "ombrix/values/data.hpp"
+#include "ombrix/values/date.hpp"
 #include "ombrix/json/decode.hpp"
 #include "ombrix/json/encoder.hpp"
 

@@ -11,7 +11,7 @@
 
 #include <boost/json/serialize.hpp>
 
-#include "ombrix/json/detail/value_text.hpp"
+#include "json/value_text.hpp"
 
 namespace {
 

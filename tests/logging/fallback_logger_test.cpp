@@ -1,3 +1,5 @@
+#include "ombrix/logging/api_response_logging.hpp"
+#include "ombrix/logging/empty_field_report.hpp"
 #include "ombrix/logging/fallback_dto_data_source_logger.hpp"
 
 #include <gtest/gtest.h>

@@ -24,9 +24,9 @@
 #include <boost/describe/enum.hpp>
 #include <boost/uuid/uuid.hpp>
 
-#include "ombrix/contracts/data.hpp"
-#include "ombrix/contracts/date.hpp"
-#include "ombrix/logging/details.hpp"
+#include "ombrix/values/data.hpp"
+#include "ombrix/values/date.hpp"
+#include "ombrix/logging/log_details.hpp"
 #include "reflect/load_state.hpp"
 
 namespace HostApp {

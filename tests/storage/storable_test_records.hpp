@@ -11,7 +11,7 @@
 
 #include <boost/describe/class.hpp>
 
-#include "ombrix/contracts/date.hpp"
+#include "ombrix/values/date.hpp"
 #include "ombrix/storage/table_schema_iterable.hpp"
 
 namespace storage_test {

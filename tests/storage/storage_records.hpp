@@ -12,7 +12,7 @@
 #include <boost/describe/enum.hpp>
 
 #include "ombrix/contracts/column.hpp"
-#include "ombrix/contracts/date.hpp"
+#include "ombrix/values/date.hpp"
 #include "ombrix/reflect/coding_keys.hpp"
 #include "ombrix/storage/hashable.hpp"
 #include "host_app/models.hpp"

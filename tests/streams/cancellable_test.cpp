@@ -4,7 +4,7 @@
 
 #include <utility>
 
-#include "ombrix/streams/detail/delivery_scope.hpp"
+#include "ombrix/streams/delivery_scope.hpp"
 
 namespace {
 
@@ -68,7 +68,7 @@ TEST(Cancellable, RunsAgainAfterARunInsideAHandlerUntilOneRunsOutside) {
   int runs = 0;
   Cancellable cancellable([&] { ++runs; });
   {
-    const ombrix::detail::DeliveryScope insideHandler;
+    const ombrix::DeliveryScope insideHandler;
     cancellable.cancel();
     cancellable.cancel();
   }

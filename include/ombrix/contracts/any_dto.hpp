@@ -5,7 +5,7 @@
 #include <string_view>
 #include <typeinfo>
 
-#include "ombrix/contracts/date.hpp"
+#include "ombrix/values/date.hpp"
 #include "ombrix/contracts/dto.hpp"
 #include "ombrix/reflect/type_name.hpp"
 

@@ -6,7 +6,7 @@
 #include <string_view>
 #include <type_traits>
 
-#include "ombrix/contracts/date.hpp"
+#include "ombrix/values/date.hpp"
 #include "ombrix/json/encodable.hpp"
 
 namespace ombrix {

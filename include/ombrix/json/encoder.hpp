@@ -45,7 +45,7 @@
 
 #include <boost/mp11/algorithm.hpp>
 
-#include "ombrix/contracts/date.hpp"
+#include "ombrix/values/date.hpp"
 #include "ombrix/json/detail/encoding_buffers.hpp"
 #include "ombrix/json/detail/encoding_failure.hpp"
 #include "ombrix/json/detail/record_layout.hpp"

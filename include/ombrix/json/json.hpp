@@ -1,6 +1,5 @@
 #pragma once
 // Everything of ombrix::json: encoding, the dictionary form, parsing and decoding.
-#include "ombrix/json/codable_helper_error.hpp"
 #include "ombrix/json/decodable.hpp"
 #include "ombrix/json/decode.hpp"
 #include "ombrix/json/decoder_error.hpp"
@@ -10,4 +9,4 @@
 #include "ombrix/json/encoder_error.hpp"
 #include "ombrix/json/encoding_options.hpp"
 #include "ombrix/json/parse.hpp"
-#include "ombrix/json/to_dictionary.hpp"
+#include "ombrix/json/to_value.hpp"

@@ -45,10 +45,9 @@ inline constexpr std::size_t maxParseDepth = 512;
 // without reading options; a single value there raises ParseErrc::notObjectOrArray.
 [[nodiscard]] boost::json::value parseObjectOrArray(std::string_view text);
 
-namespace detail {
-// What parseObjectOrArray raises for a single value at the top level.
-[[noreturn]] void raiseNotObjectOrArray();
-}  // namespace detail
+// Raises ParseErrc::notObjectOrArray, as parseObjectOrArray does, unless `value` is an object or
+// an array.
+void requireObjectOrArray(const boost::json::value& value);
 
 }  // namespace ombrix::json
 

@@ -4,7 +4,7 @@
 #include <optional>
 #include <string_view>
 
-#include "ombrix/contracts/date.hpp"
+#include "ombrix/values/date.hpp"
 #include "ombrix/json/detail/encoding_buffers.hpp"
 #include "ombrix/json/encoder.hpp"
 #include "ombrix/logging/dto_data_source_logging.hpp"

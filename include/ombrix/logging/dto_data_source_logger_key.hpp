@@ -7,7 +7,7 @@
 #include <functional>
 #include <memory>
 
-#include "ombrix/contracts/injection.hpp"
+#include "ombrix/contracts/injection_key.hpp"
 #include "ombrix/logging/dto_data_source_logging.hpp"
 
 namespace ombrix {

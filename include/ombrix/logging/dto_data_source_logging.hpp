@@ -1,13 +1,21 @@
 #pragma once
 // The logging interface of data sources.
 //
-// An implementer overrides the pure virtual members. The interface also offers, for every
-// implementer, convenience forms that fill the source location in from the caller, logging a
-// decoded DTO as an API response, and the empty-field report. Overriding a member hides the
-// base's overloads of the same name in the derived class (C++ name hiding); an implementer
-// that wants them callable on its own type adds
+// An implementer overrides the pure virtual members and needs nothing but this header. The
+// interface also offers, for every implementer, convenience forms that fill the source location
+// in from the caller, and two operations built on the encoder and the reflection walk: logging
+// a decoded DTO as an API response and the empty-field report. Their definitions live apart,
+// in "ombrix/logging/api_response_logging.hpp" and "ombrix/logging/empty_field_report.hpp"
+// (both in "ombrix/logging/logging.hpp"), which whoever calls them includes.
+//
+// Overriding a member hides the base's overloads of the same name in the derived class (C++
+// name hiding); an implementer that wants them callable on its own type adds
 //   using DTODataSourceLogging::logError;  // and logInfo, logWarning, logAPIResponse
 // Calls through a std::shared_ptr<DTODataSourceLogging> always see them.
+//
+// Lifetime: every std::string_view argument (`apiJSON`, titles, file and function names) and
+// every detail passed by reference lives only for the call. An implementer that keeps one
+// copies it before returning.
 #include <cstdint>
 #include <exception>
 #include <functional>
@@ -16,13 +24,13 @@
 #include <string_view>
 #include <vector>
 
-#include "ombrix/contracts/date.hpp"
+#include "ombrix/values/date.hpp"
 #include "ombrix/contracts/dto.hpp"
-#include "ombrix/logging/details.hpp"
+#include "ombrix/logging/log_details.hpp"
 #include "ombrix/logging/local_dto_reader.hpp"
 #include "ombrix/logging/records.hpp"
 #include "ombrix/streams/any_publisher.hpp"
-#include "ombrix/streams/void.hpp"
+#include "ombrix/values/void.hpp"
 
 namespace ombrix {
 
@@ -117,7 +125,3 @@ class DTODataSourceLogging {
 };
 
 }  // namespace ombrix
-
-// The definitions of the member templates above.
-#include "ombrix/logging/api_response_logging.hpp"
-#include "ombrix/logging/empty_field_report.hpp"

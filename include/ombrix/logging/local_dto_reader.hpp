@@ -10,7 +10,7 @@
 #include <variant>
 
 #include "ombrix/contracts/any_dto.hpp"
-#include "ombrix/contracts/date.hpp"
+#include "ombrix/values/date.hpp"
 
 namespace ombrix {
 

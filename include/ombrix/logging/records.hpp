@@ -10,8 +10,8 @@
 
 #include <boost/uuid/uuid.hpp>
 
-#include "ombrix/contracts/date.hpp"
-#include "ombrix/logging/details.hpp"
+#include "ombrix/values/date.hpp"
+#include "ombrix/logging/log_details.hpp"
 
 namespace ombrix {
 
@@ -51,8 +51,17 @@ class LoggedMessage {
 
 }  // namespace detail
 
-using DTODataSourceLoggedInfo = detail::LoggedMessage<InfoDetail>;
-using DTODataSourceLoggedWarning = detail::LoggedMessage<WarningDetail>;
+// An info entry.
+class DTODataSourceLoggedInfo : public detail::LoggedMessage<InfoDetail> {
+ public:
+  using LoggedMessage::LoggedMessage;
+};
+
+// A warning entry.
+class DTODataSourceLoggedWarning : public detail::LoggedMessage<WarningDetail> {
+ public:
+  using LoggedMessage::LoggedMessage;
+};
 
 // An error entry. Copies share the error object.
 class DTODataSourceLoggedError {

@@ -24,8 +24,8 @@
 #include <variant>
 #include <vector>
 
-#include "ombrix/contracts/data.hpp"
-#include "ombrix/contracts/date.hpp"
+#include "ombrix/values/data.hpp"
+#include "ombrix/values/date.hpp"
 #include "ombrix/detail/character_type.hpp"
 
 namespace ombrix {

@@ -63,8 +63,8 @@
 #include <string>
 #include <string_view>
 
-#include "ombrix/contracts/data.hpp"
-#include "ombrix/contracts/date.hpp"
+#include "ombrix/values/data.hpp"
+#include "ombrix/values/date.hpp"
 #include "ombrix/platform/property_list_value.hpp"
 #include "ombrix/platform/user_defaults_error.hpp"
 #include "ombrix/platform/user_defaults_protocol.hpp"

@@ -18,8 +18,8 @@
 #include <string_view>
 #include <type_traits>
 
-#include "ombrix/contracts/data.hpp"
-#include "ombrix/contracts/date.hpp"
+#include "ombrix/values/data.hpp"
+#include "ombrix/values/date.hpp"
 #include "ombrix/platform/property_list_value.hpp"
 
 namespace ombrix {

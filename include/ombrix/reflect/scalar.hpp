@@ -12,7 +12,7 @@
 
 #include <boost/uuid/uuid.hpp>
 
-#include "ombrix/contracts/data.hpp"
+#include "ombrix/values/data.hpp"
 #include "ombrix/detail/character_type.hpp"
 
 namespace ombrix {

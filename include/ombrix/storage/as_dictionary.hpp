@@ -3,20 +3,31 @@
 //
 //   boost::json::object row = ombrix::asDictionary(profile);
 //
-// Raises, unchanged, the three failures of ombrix::json::toDictionary: the encoder's
-// EncoderError, the parser's ParseError for a record that encodes as a single value, and the
+// Raises the encoder's EncoderError when the record cannot be encoded, the parser's ParseError
+// (ParseErrc::notObjectOrArray) for a record that encodes as a single value, and the
 // "CodableHelper" error (code 1, "Failed to convert JSON to dictionary") for one that encodes
-// as an array.
-#include <boost/json/object.hpp>
+// as an array: the failures of encoding the record and parsing its text into a dictionary.
+#include <system_error>
+#include <utility>
 
-#include "ombrix/json/to_dictionary.hpp"
+#include <boost/json/object.hpp>
+#include <boost/json/value.hpp>
+
+#include "ombrix/json/parse.hpp"
+#include "ombrix/json/to_value.hpp"
+#include "ombrix/storage/codable_helper_error.hpp"
 #include "ombrix/storage/database_storable.hpp"
 
 namespace ombrix {
 
 template <DatabaseStorable T>
 [[nodiscard]] boost::json::object asDictionary(const T& record) {
-  return json::toDictionary(record);
+  boost::json::value value = json::toValue(record);
+  if (value.is_array()) {
+    throw std::system_error(make_error_code(CodableHelperErrc::failedToConvertJSONToDictionary));
+  }
+  json::requireObjectOrArray(value);
+  return std::move(value.get_object());
 }
 
 }  // namespace ombrix

@@ -18,7 +18,7 @@
 
 #include <boost/mp11/algorithm.hpp>
 
-#include "ombrix/contracts/date.hpp"
+#include "ombrix/values/date.hpp"
 #include "ombrix/reflect/described.hpp"
 
 namespace ombrix {

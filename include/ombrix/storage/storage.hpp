@@ -2,6 +2,7 @@
 // The database record mapping: storable contracts, naming rules, insert statements and
 // column lists.
 #include "ombrix/storage/as_dictionary.hpp"
+#include "ombrix/storage/codable_helper_error.hpp"
 #include "ombrix/storage/database_storable.hpp"
 #include "ombrix/storage/hashable.hpp"
 #include "ombrix/storage/insert_statement.hpp"

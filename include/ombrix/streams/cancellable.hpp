@@ -4,7 +4,7 @@
 #include <functional>
 #include <utility>
 
-#include "ombrix/streams/detail/delivery_scope.hpp"
+#include "ombrix/streams/delivery_scope.hpp"
 
 namespace ombrix {
 
@@ -45,7 +45,7 @@ class Cancellable {
   // Idempotent. An action that throws terminates the program.
   void cancel() noexcept {
     if (!onCancel_ || settled_.load(std::memory_order_acquire)) return;
-    const bool outsideHandlers = !detail::insideDelivery();
+    const bool outsideHandlers = !insideDelivery();
     onCancel_();
     if (outsideHandlers) settled_.store(true, std::memory_order_release);
   }

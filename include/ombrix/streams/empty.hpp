@@ -7,7 +7,7 @@
 
 #include "ombrix/streams/any_publisher.hpp"
 #include "ombrix/streams/cancellable.hpp"
-#include "ombrix/streams/detail/delivery_scope.hpp"
+#include "ombrix/streams/delivery_scope.hpp"
 #include "ombrix/streams/publisher.hpp"
 
 namespace ombrix {

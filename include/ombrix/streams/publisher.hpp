@@ -3,6 +3,7 @@
 #include <functional>
 
 #include "ombrix/streams/cancellable.hpp"
+#include "ombrix/streams/delivery_scope.hpp"
 
 namespace ombrix {
 
@@ -11,11 +12,10 @@ namespace ombrix {
 //   and never after the returned Cancellable has been cancelled (PassthroughSubject documents
 //   the waiting rules to follow);
 // - returns a Cancellable whose action is idempotent (see Cancellable);
-// - marks its handler calls with detail::DeliveryScope, so that a cancel() from inside them
-//   does not wait for other threads;
+// - holds a DeliveryScope (delivery_scope.hpp) around its handler calls, so that a cancel()
+//   from inside them does not wait for other threads;
 // - accepts empty handlers as "ignore this event".
-// A publisher with a subscriber list can reuse the subject's parts in "ombrix/streams/detail/":
-// Subscription and cancelAction, DeliverySlots, deliverEach.
+// A publisher with a subscriber list can often forward to a PassthroughSubject it owns.
 // The object's address is the stream's identity: AnyPublishers compare equal iff they wrap
 // the same Publisher object.
 template <class T>

@@ -9,8 +9,8 @@
 #include <boost/json/value.hpp>
 #include <boost/uuid/uuid.hpp>
 
-#include "ombrix/contracts/data.hpp"
-#include "ombrix/contracts/date.hpp"
+#include "ombrix/values/data.hpp"
+#include "ombrix/values/date.hpp"
 #include "ombrix/json/decoder_error.hpp"
 #include "ombrix/json/detail/coding_path_error.hpp"
 

@@ -1,5 +1,5 @@
 #pragma once
-// How an encoding fails inside the library (see CodingFailure); encode, toDictionary and
+// How an encoding fails inside the library (see CodingFailure); encode, toValue and
 // logAPIResponse are the entry points that turn it into EncoderError or discard it.
 #include <string>
 #include <string_view>

@@ -13,8 +13,8 @@
 
 #include <boost/uuid/uuid.hpp>
 
-#include "ombrix/contracts/data.hpp"
-#include "ombrix/contracts/date.hpp"
+#include "ombrix/values/data.hpp"
+#include "ombrix/values/date.hpp"
 #include "ombrix/detail/character_type.hpp"
 #include "ombrix/reflect/described.hpp"
 

@@ -1,6 +1,6 @@
 #pragma once
 // One delivery of an event to a list of subscribers.
-#include "ombrix/streams/detail/delivery_scope.hpp"
+#include "ombrix/streams/delivery_scope.hpp"
 #include "ombrix/streams/detail/delivery_slot.hpp"
 #include "ombrix/streams/detail/first_exception.hpp"
 

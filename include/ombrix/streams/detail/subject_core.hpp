@@ -13,7 +13,7 @@
 
 #include "ombrix/streams/cancellable.hpp"
 #include "ombrix/streams/detail/deliver_each.hpp"
-#include "ombrix/streams/detail/delivery_scope.hpp"
+#include "ombrix/streams/delivery_scope.hpp"
 #include "ombrix/streams/detail/delivery_slot.hpp"
 #include "ombrix/streams/detail/subscription.hpp"
 #include "ombrix/streams/publisher.hpp"

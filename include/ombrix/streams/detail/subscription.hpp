@@ -5,7 +5,7 @@
 #include <memory>
 #include <utility>
 
-#include "ombrix/streams/detail/delivery_scope.hpp"
+#include "ombrix/streams/delivery_scope.hpp"
 #include "ombrix/streams/detail/delivery_slot.hpp"
 
 namespace ombrix::detail {

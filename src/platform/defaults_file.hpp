@@ -7,7 +7,7 @@
 
 #include <boost/unordered/unordered_flat_map.hpp>
 
-#include "ombrix/platform/detail/text_hash.hpp"
+#include "platform/text_hash.hpp"
 #include "ombrix/platform/property_list_value.hpp"
 
 namespace ombrix::detail {

@@ -18,7 +18,7 @@
 #include <memory>
 #include <mutex>
 
-#include "ombrix/detail/reader_stripes.hpp"
+#include "detail/reader_stripes.hpp"
 
 namespace ombrix::detail {
 

@@ -1,4 +1,4 @@
-#include "ombrix/json/to_dictionary.hpp"
+#include "ombrix/json/to_value.hpp"
 
 #include <gtest/gtest.h>
 
@@ -20,7 +20,12 @@
 namespace {
 
 using ombrix::json::encode;
-using ombrix::json::toDictionary;
+
+// The built value of something that encodes as an object.
+template <class T>
+boost::json::object toDictionary(const T& value) {
+  return ombrix::json::toValue(value).as_object();
+}
 
 // Equal as Boost.JSON compares values, and beyond: the same kinds, the same member order and
 // every double bit for bit (operator== takes -0.0 for 0.0 and never sees a one-ULP drift... it
@@ -65,7 +70,7 @@ void expectSameAsEncodeThenParse(const T& record) {
   expectIdentical(toDictionary(record), viaText);
 }
 
-TEST(ToDictionary, IsExactlyEncodeThenParseForEveryMemberKind) {
+TEST(ToValue, IsExactlyEncodeThenParseForEveryMemberKind) {
   expectSameAsEncodeThenParse(Shop::sampleEverything());
   expectSameAsEncodeThenParse(Shop::Everything{});
   expectSameAsEncodeThenParse(Shop::Renamed{"Ann", 5, "scratch"});
@@ -79,7 +84,7 @@ TEST(ToDictionary, IsExactlyEncodeThenParseForEveryMemberKind) {
 
 // Numbers are where a shortcut would differ: a double written without fraction or exponent
 // reads back as an integer, one beyond 64 bits as a double, and -0.0 ("-0") as the double -0.0.
-TEST(ToDictionary, NumbersTakeTheKindTheirTextReadsBackAs) {
+TEST(ToValue, NumbersTakeTheKindTheirTextReadsBackAs) {
   struct Numbers {
     std::vector<double> doubles;
     std::vector<float> floats;
@@ -118,7 +123,7 @@ TEST(ToDictionary, NumbersTakeTheKindTheirTextReadsBackAs) {
 
 // Boost.JSON's own parser may miss the nearest double; the dictionary must hand a database
 // exactly the values of the record.
-TEST(ToDictionary, EveryDoubleComesBackExactly) {
+TEST(ToValue, EveryDoubleComesBackExactly) {
   std::mt19937_64 random(7);
   std::uniform_real_distribution<double> prices(0.01, 10'000.0);
   Shop::Basket basket;
@@ -140,7 +145,7 @@ TEST(ToDictionary, EveryDoubleComesBackExactly) {
   }
 }
 
-TEST(ToDictionary, KeysAreTheCodingKeysVerbatimAndAbsentOptionalsHaveNoEntry) {
+TEST(ToValue, KeysAreTheCodingKeysVerbatimAndAbsentOptionalsHaveNoEntry) {
   const boost::json::object renamed = toDictionary(Shop::Renamed{"Ann", 5, "scratch"});
   EXPECT_EQ(renamed, (boost::json::object{{"display_name", "Ann"}, {"createdAt", 5}}));
 
@@ -154,7 +159,7 @@ TEST(ToDictionary, KeysAreTheCodingKeysVerbatimAndAbsentOptionalsHaveNoEntry) {
   EXPECT_EQ(toDictionary(withNull), (boost::json::object{{"gone", nullptr}}));
 }
 
-TEST(ToDictionary, NestedRecordsListsDatesAndDataBecomeJSONValues) {
+TEST(ToValue, NestedRecordsListsDatesAndDataBecomeJSONValues) {
   const boost::json::object dictionary = toDictionary(Shop::sampleEverything());
   EXPECT_TRUE(dictionary.at("tag").is_object());
   EXPECT_TRUE(dictionary.at("tags").is_array());
@@ -166,7 +171,7 @@ TEST(ToDictionary, NestedRecordsListsDatesAndDataBecomeJSONValues) {
 }
 
 // The builder fails exactly where and how the encoder fails.
-TEST(ToDictionary, FailsWithTheEncodersErrorAtTheSamePath) {
+TEST(ToValue, FailsWithTheEncodersErrorAtTheSamePath) {
   Shop::Basket nonFinite;
   nonFinite.items = {{"a", 1}, {"b", std::nan("")}};
   Shop::Basket badKey;

@@ -1,18 +1,14 @@
 #pragma once
-// A record as a Boost.JSON object: what encoding it compactly and parsing the text back gives,
-// built straight from its description without the text in between. (Any encodable value is
-// accepted; a map gives an object too.)
+// An encodable value as a Boost.JSON value: what encoding it compactly and parsing the text back
+// gives, built straight from its description without the text in between.
 //
-//   boost::json::object row = ombrix::json::toDictionary(profile);
+//   boost::json::value row = ombrix::json::toValue(profile);
 //
-// Every key, value and kind is the one a correctly rounded parse of encode(record) yields
+// Every key, value and kind is the one a correctly rounded parse of encode(value) yields
 // (1.0 becomes the int64 1, every double comes back bit for bit), and so is every failure:
-//   - EncoderError: the record cannot be encoded (a non-finite number, text that is not
-//     UTF-8, a type's own encoding that gives up);
-//   - ParseError (ParseErrc::notObjectOrArray): the record encodes as a single value;
-//   - std::system_error of category "CodableHelper", code 1, "Failed to convert JSON to
-//     dictionary": the record encodes as an array.
-// Values of types with their own encoding are encoded and parsed back, as text.
+// EncoderError when the value cannot be encoded (a non-finite number, text that is not UTF-8,
+// a type's own encoding that gives up). Values of types with their own encoding are encoded
+// and parsed back, as text.
 #include <cstddef>
 #include <cstdint>
 #include <ranges>
@@ -25,8 +21,7 @@
 #include <boost/json/value.hpp>
 #include <boost/mp11/algorithm.hpp>
 
-#include "ombrix/contracts/date.hpp"
-#include "ombrix/json/codable_helper_error.hpp"
+#include "ombrix/values/date.hpp"
 #include "ombrix/json/detail/dictionary_values.hpp"
 #include "ombrix/json/detail/encoding_buffers.hpp"
 #include "ombrix/json/detail/encoding_failure.hpp"
@@ -165,14 +160,10 @@ class DictionaryBuilder {
 }  // namespace detail
 
 template <Encodable T>
-[[nodiscard]] boost::json::object toDictionary(const T& record) {
+[[nodiscard]] boost::json::value toValue(const T& value) {
   boost::json::value built;
-  detail::reportingEncoderErrors([&] { detail::DictionaryBuilder::build(built, record); });
-  if (built.is_object()) return std::move(built.get_object());
-  if (built.is_array()) {
-    throw std::system_error(make_error_code(CodableHelperErrc::failedToConvertJSONToDictionary));
-  }
-  detail::raiseNotObjectOrArray();
+  detail::reportingEncoderErrors([&] { detail::DictionaryBuilder::build(built, value); });
+  return built;
 }
 
 }  // namespace ombrix::json

@@ -3,20 +3,23 @@
 //
 // cancel() from inside a handler must not wait for handler calls on other threads: two
 // handlers that cancel each other's subscriptions on two threads would otherwise wait for
-// each other forever.
+// each other forever. A publisher holds a DeliveryScope around every handler call it makes;
+// a cancel action asks insideDelivery() to know whether it may wait.
 
-namespace ombrix::detail {
+namespace ombrix {
 
+namespace detail {
 inline thread_local unsigned deliveryDepth = 0;
+}  // namespace detail
 
 class DeliveryScope {
  public:
-  DeliveryScope() noexcept { ++deliveryDepth; }
-  ~DeliveryScope() { --deliveryDepth; }
+  DeliveryScope() noexcept { ++detail::deliveryDepth; }
+  ~DeliveryScope() { --detail::deliveryDepth; }
   DeliveryScope(const DeliveryScope&) = delete;
   DeliveryScope& operator=(const DeliveryScope&) = delete;
 };
 
-[[nodiscard]] inline bool insideDelivery() noexcept { return deliveryDepth != 0; }
+[[nodiscard]] inline bool insideDelivery() noexcept { return detail::deliveryDepth != 0; }
 
-}  // namespace ombrix::detail
+}  // namespace ombrix
