@@ -1,0 +1,3 @@
+#pragma once
+// Everything of the host kit.
+#include "ombrix/hostkit/version.hpp"
