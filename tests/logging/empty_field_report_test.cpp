@@ -86,6 +86,27 @@ struct Video : Media {
 };
 BOOST_DESCRIBE_STRUCT(Video, (Media), (sources))
 
+// Described members of every access are fields of the response.
+class Guarded {
+ public:
+  std::optional<std::string> open;
+
+ protected:
+  std::vector<int> kept;
+
+ private:
+  std::optional<std::int64_t> secret;
+
+  BOOST_DESCRIBE_CLASS(Guarded, (), (open), (kept), (secret))
+};
+
+class GuardedVideo : public Guarded {
+ private:
+  std::optional<std::string> source;
+
+  BOOST_DESCRIBE_CLASS(GuardedVideo, (Guarded), (), (), (source))
+};
+
 // Recursive shapes for the safety tests. Each takes itself apart iteratively: the default
 // destructors would recurse once per level.
 struct Level {
@@ -289,6 +310,11 @@ std::vector<EdgeCase> edgeCases() {
                 "- 'Links.raw' resolved to nil."}),
       edgeCase("OnlyMembersTheTypeDeclaresItselfAreWalked", "Video", Video{{std::nullopt}, {"a"}},
                {}),
+      edgeCase("ProtectedAndPrivateMembersAreWalked", "Guarded", Guarded{},
+               {"- 'Guarded.open' resolved to nil.", "- 'Guarded.kept' is an empty collection.",
+                "- 'Guarded.secret' resolved to nil."}),
+      edgeCase("OnlyTheClassesOwnNonPublicMembersAreWalked", "Video", GuardedVideo{},
+               {"- 'Video.source' resolved to nil."}),
       edgeCase("VariantCasesAreNamedByCaseName", "States",
                std::vector<LoadState>{Loaded{}, Failed{}, Idle{}, Failed{"timeout", 504}},
                {"- 'States.[0].loaded' is an empty collection.",
