@@ -156,6 +156,25 @@ struct Twins {
 };
 BOOST_DESCRIBE_STRUCT(Twins, (), (left, right))
 
+// A node whose two pointers lead to the same next node: n nodes make 2^(n-1) paths.
+struct Fork {
+  std::shared_ptr<Fork> left;
+  std::shared_ptr<Fork> right;
+};
+BOOST_DESCRIBE_STRUCT(Fork, (), (left, right))
+
+// A collection whose walk runs out of memory.
+struct ExhaustingList {
+  [[nodiscard]] const std::optional<int>* begin() const { throw std::bad_alloc(); }
+  [[nodiscard]] const std::optional<int>* end() const { return nullptr; }
+};
+
+struct Exhausting {
+  std::optional<int> first;
+  ExhaustingList list;
+};
+BOOST_DESCRIBE_STRUCT(Exhausting, (), (first, list))
+
 }  // namespace HostApp
 
 namespace {
@@ -407,6 +426,66 @@ TEST_F(EmptyFieldReport, ACycleFarBelowTheRootEndsToo) {
   EXPECT_EQ(reportedLines("Chain"),
             (std::vector<std::string>{"- 'Chain" + repeated(".next", deepLevels - 1) +
                                       ".mark' resolved to nil."}));
+}
+
+// Logging never throws: whatever fails inside the report, allocation included, is discarded.
+TEST_F(EmptyFieldReport, AFailureWhileWalkingOrLoggingIsDiscarded) {
+  EXPECT_NO_THROW(logger->logEmptyFieldsInResponse(HostApp::Exhausting{}, "Root", "file", 1, "f"));
+  EXPECT_EQ(recorder->callCount(), 0U);
+
+  class FailingLogger final : public RecordingLogger {
+   public:
+    using RecordingLogger::logWarning;
+    void logWarning(std::string_view, const ombrix::WarningDetail&, std::string_view, std::int64_t,
+                    std::string_view) override {
+      throw std::bad_alloc();
+    }
+  };
+  const std::shared_ptr<ombrix::DTODataSourceLogging> failing = std::make_shared<FailingLogger>();
+  EXPECT_NO_THROW(failing->logEmptyFieldsInResponse(std::vector<int>{}, "Root", "file", 1, "f"));
+}
+
+std::shared_ptr<HostApp::Fork> forkChain(std::size_t nodes) {
+  auto first = std::make_shared<HostApp::Fork>();
+  HostApp::Fork* last = first.get();
+  for (std::size_t i = 1; i < nodes; ++i) {
+    last->left = last->right = std::make_shared<HostApp::Fork>();
+    last = last->left.get();
+  }
+  return first;
+}
+
+// Each of the 2^(n-1) paths ends in two absent pointers.
+TEST_F(EmptyFieldReport, AReportListsAThousandLinesAndSaysHowManyItLeftOut) {
+  logger->logEmptyFieldsInResponse(*forkChain(12), "Fork", "file", 1, "function");
+  const std::vector<std::string> lines = reportedLines("Fork");
+  ASSERT_EQ(lines.size(), 1001U);
+  EXPECT_EQ(lines.front(), "- 'Fork" + repeated(".left", 12) + "' resolved to nil.");
+  EXPECT_EQ(lines.back(),
+            "- (3096 more fields were missing or empty; this report lists the first 1000.)");
+}
+
+TEST_F(EmptyFieldReport, AWalkOfManyPathsStopsAndSaysSo) {
+  logger->logEmptyFieldsInResponse(*forkChain(26), "Fork", "file", 1, "function");
+  const std::vector<std::string> lines = reportedLines("Fork");
+  ASSERT_EQ(lines.size(), 1001U);
+  EXPECT_TRUE(lines.back().starts_with("- (The walk stopped after 4194304 values: ")) << lines.back();
+  EXPECT_TRUE(lines.back().ends_with(
+      " more fields were missing or empty up to there, and the rest of the response was not "
+      "checked.)"))
+      << lines.back();
+}
+
+TEST(EmptyFieldWalkLimits, AWalkThatEndsWithinItsBudgetSaysNothingMore) {
+  // Three values with children and four lines: exactly the limits.
+  std::vector<std::string> lines;
+  ombrix::detail::collectEmptyFields(
+      *forkChain(2), "Fork", [&lines](std::string_view line) { lines.emplace_back(line); },
+      {.maxLines = 4, .maxValues = 3});
+  EXPECT_EQ(lines, (std::vector<std::string>{"- 'Fork.left.left' resolved to nil.",
+                                             "- 'Fork.left.right' resolved to nil.",
+                                             "- 'Fork.right.left' resolved to nil.",
+                                             "- 'Fork.right.right' resolved to nil."}));
 }
 
 }  // namespace
