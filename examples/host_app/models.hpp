@@ -41,7 +41,8 @@ struct FeedDTO {
 BOOST_DESCRIBE_STRUCT(FeedDTO, (), (id, widgetType, actionKey, title, updatedAt, items, tags, meta))
 static_assert(ombrix::DTO<FeedDTO>);
 
-// A record kept in the local database; its coding keys are its column names.
+// A record kept in the local database; its coding keys are its column names, the snake case
+// of its member names (display_name, ...), and its column types follow from its members.
 struct UserProfile {
   std::int64_t id = 0;
   std::string displayName;
@@ -50,24 +51,7 @@ struct UserProfile {
 
   enum class CodingKeys { id, displayName, updatedAt, createdAt };
   BOOST_DESCRIBE_NESTED_ENUM(CodingKeys, id, displayName, updatedAt, createdAt)
-  friend constexpr std::string_view stringValue(CodingKeys key) {
-    switch (key) {
-      case CodingKeys::displayName: return "display_name";
-      case CodingKeys::updatedAt: return "updated_at";
-      case CodingKeys::createdAt: return "created_at";
-      default: return ombrix::enumeratorName(key);
-    }
-  }
-  friend constexpr ombrix::sync::ColumnType columnType(CodingKeys key) {
-    switch (key) {
-      case CodingKeys::displayName: return ombrix::sync::ColumnType::text;
-      case CodingKeys::id: return ombrix::sync::ColumnType::integer;
-      default: return ombrix::sync::ColumnType::real;
-    }
-  }
-  friend constexpr ombrix::sync::ColumnType idColumnType(std::type_identity<CodingKeys>) {
-    return ombrix::sync::ColumnType::integer;
-  }
+  friend ombrix::SnakeCaseKeys<UserProfile> codingKeyPolicy(CodingKeys);
   static constexpr CodingKeys primaryKey = CodingKeys::id;
   [[nodiscard]] std::int64_t primaryKeyValue() const { return id; }
 

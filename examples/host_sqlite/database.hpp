@@ -171,7 +171,7 @@ class Database {
 template <ombrix::TableSchemaIterable K>
 std::string createTableSql(std::string_view table) {
   std::string sql = "CREATE TABLE " + std::string(table) + " (id " +
-                    std::string(ombrix::sync::sqlTypeName(idColumnType(std::type_identity<K>{}))) +
+                    std::string(ombrix::sync::sqlTypeName(ombrix::idColumnTypeOf<K>())) +
                     " PRIMARY KEY";
   for (const ombrix::sync::Column& column : ombrix::allExceptId<K>()) {
     sql += ", " + column.name + " " + std::string(ombrix::sync::sqlTypeName(column.type));

@@ -5,15 +5,15 @@
 // not contend for a lock; a replacement locks every stripe. Plain mutexes keep it exact under
 // ThreadSanitizer, which std::atomic<std::shared_ptr> in libstdc++ 12 is not.
 //
-// Copying one shared_ptr from many threads would still make them all contend for its reference
-// count. So each stripe keeps its own owner of the value, and readers get aliasing pointers
-// that share that stripe-local owner: the same object, counted on the reader's stripe. A
-// replacement drops every stripe's owner, so the slot keeps no reference to a replaced value;
-// readers keep theirs for as long as they hold them.
+// A reader gets a copy of the stored reference itself: it shares ownership with whoever
+// installed the value (owner_before, weak_ptr and identity comparisons all see one object).
+// The copies' reference count is the one thing readers still share.
+//
+// Memory ordering: a read and a replacement hold a common stripe mutex, so a reader sees the
+// value (and everything its installer wrote before storing it) whole.
 //
 // Replaced references are released after the locks are dropped, so a destructor that reads the
 // slot cannot deadlock.
-#include <array>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -31,12 +31,7 @@ class SharedSlot {
 
   [[nodiscard]] std::shared_ptr<T> load() const {
     const auto lock = stripes_.lockShared();
-    std::shared_ptr<T>& owned = owners_[ReaderStripes::threadStripe()].owned;
-    if (!owned && value_) {
-      auto owner = std::make_shared<std::shared_ptr<T>>(value_);
-      owned = std::shared_ptr<T>(owner, owner->get());
-    }
-    return owned;
+    return value_;
   }
 
   void store(std::shared_ptr<T> value) {
@@ -44,8 +39,8 @@ class SharedSlot {
     exchange(value);
   }
 
-  // Serialised with other replacements: `modify` changes a copy of the stored reference (not an
-  // aliasing one), which is then stored. It may read the slot; a replacement it makes itself is
+  // Serialised with other replacements: `modify` changes a copy of the stored reference, which
+  // is then stored. It may read the slot; a replacement it makes itself is
   // overwritten by its copy.
   void modify(const std::function<void(std::shared_ptr<T>&)>& modify) {
     std::shared_ptr<T> value;
@@ -59,20 +54,13 @@ class SharedSlot {
   }
 
  private:
-  struct alignas(64) Owner {
-    std::shared_ptr<T> owned;  // aliases value_, counted on this stripe; guarded by its stripe
-  };
-
   // Swaps `value` into the slot; `value` receives the old reference for the caller to release.
   void exchange(std::shared_ptr<T>& value) {
-    std::array<std::shared_ptr<T>, ReaderStripes::stripeCount> released;
     const ReaderStripes::ExclusiveLock lock(stripes_);
-    for (std::size_t i = 0; i < owners_.size(); ++i) released[i] = std::move(owners_[i].owned);
     value_.swap(value);
-  }  // unlocks, then releases the stripes' owners
+  }
 
   ReaderStripes stripes_;
-  mutable std::array<Owner, ReaderStripes::stripeCount> owners_;
   std::recursive_mutex writerMutex_;
   std::shared_ptr<T> value_;
 };

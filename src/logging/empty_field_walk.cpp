@@ -30,8 +30,9 @@ class EmptyFieldWalk::DeepFrameIndex {
   std::unordered_multimap<const void*, WalkFrame::Step> frames_;
 };
 
-EmptyFieldWalk::EmptyFieldWalk(LineSink sink)
+EmptyFieldWalk::EmptyFieldWalk(LineSink sink, EmptyFieldLimits limits)
     : sink_(sink),
+      limits_(limits),
       frameArena_(shallowFrames_, sizeof shallowFrames_, std::pmr::new_delete_resource()),
       frames_(&frameArena_) {
   frames_.reserve(shallowDepth);
@@ -52,6 +53,11 @@ void EmptyFieldWalk::rememberDeep(const WalkFrame& frame) { deepFrames_->add(fra
 void EmptyFieldWalk::forgetDeep(const WalkFrame& frame) noexcept { deepFrames_->remove(frame); }
 
 void EmptyFieldWalk::report(PathSegment segment, Finding finding) {
+  if (linesWritten_ == limits_.maxLines) {
+    ++linesLeftOut_;
+    return;
+  }
+  ++linesWritten_;
   line_.assign("- '");
   const std::size_t pathStart = line_.size();
   const auto append = [this, pathStart](const PathSegment& step) {
@@ -69,6 +75,26 @@ void EmptyFieldWalk::report(PathSegment segment, Finding finding) {
   for (const WalkFrame& frame : frames_) append(frame.segment);
   append(segment);
   line_ += finding == Finding::absent ? "' resolved to nil." : "' is an empty collection.";
+  sink_(line_);
+}
+
+void EmptyFieldWalk::reportLimits() {
+  if (!stopped() && linesLeftOut_ == 0) return;
+  const auto decimal = [](std::size_t number) {
+    char digits[24];
+    return std::string(std::begin(digits), std::to_chars(std::begin(digits), std::end(digits), number).ptr);
+  };
+  if (stopped()) {
+    line_.assign("- (The walk stopped after ").append(decimal(limits_.maxValues)).append(" values: ");
+    if (linesLeftOut_ != 0) {
+      line_.append(decimal(linesLeftOut_)).append(" more fields were missing or empty up to there, and ");
+    }
+    line_.append("the rest of the response was not checked.)");
+  } else {
+    line_.assign("- (").append(decimal(linesLeftOut_))
+        .append(" more fields were missing or empty; this report lists the first ")
+        .append(decimal(limits_.maxLines)).append(".)");
+  }
   sink_(line_);
 }
 

@@ -40,6 +40,16 @@ struct Stamped {
   std::optional<ombrix::Date> updatedAt;
 };
 
+template <class Payload>
+struct Holder {
+  struct NestedDTO {
+    std::string id, widgetType, actionKey;
+    std::optional<ombrix::Date> updatedAt;
+    Payload payload;
+    BOOST_DESCRIBE_CLASS(NestedDTO, (), (id, widgetType, actionKey, updatedAt, payload), (), ())
+  };
+};
+
 }  // namespace HostApp
 
 namespace {
@@ -70,6 +80,11 @@ TEST(AnyDTO, ReadsTheMembersOfTheValueItHoldsAndGivesItBackByType) {
 
   const ombrix::AnyDTO copy = any;  // copies share the immutable value
   EXPECT_EQ(copy.get<HostApp::ProductDTO>(), any.get<HostApp::ProductDTO>());
+}
+
+TEST(AnyDTO, ItsTypeNameIsTheOwnNameOfATypeNestedInAClassTemplate) {
+  const ombrix::AnyDTO any(HostApp::Holder<int>::NestedDTO{"n-1", "list", "open", {}, 1});
+  EXPECT_EQ(any.typeName(), "NestedDTO");
 }
 
 TEST(ReferenceDate, SecondsCountFrom2001InBothDirections) {

@@ -15,6 +15,7 @@
 #include "ombrix/logging/injected_values.hpp"
 #include "ombrix/logging/dto_data_source_logger_key.hpp"
 #include "ombrix/logging/fallback_dto_data_source_logger.hpp"
+#include "ombrix/platform/object_identity.hpp"
 
 namespace {
 
@@ -135,6 +136,22 @@ TEST(LoggerInjection, AReaderKeepsTheLoggerItObtained) {
   held->logInfo("still usable", ombrix::InfoDetail::simple(""));
   EXPECT_EQ(original->infos.size(), 1U);
   EXPECT_FALSE(watch.expired());
+}
+
+// The active logger is the installed object, as owner-based comparisons see it too: a sender
+// subscribed with the installed logger is matched by the logger read back.
+TEST(LoggerInjection, TheActiveLoggerSharesOwnershipWithTheInstalledOne) {
+  const auto installed = std::make_shared<RecordingLogger>();
+  InjectedValues::setDtoDataSourceLogger(installed);
+  const std::shared_ptr<ombrix::DTODataSourceLogging> asInstalled = installed;
+  std::weak_ptr<ombrix::DTODataSourceLogging> watch;
+  std::thread([&] { watch = InjectedValues::dtoDataSourceLogger(); }).join();
+  const auto active = DTODataSourceLoggerKey::currentValue();
+
+  EXPECT_FALSE(active.owner_before(asInstalled) || asInstalled.owner_before(active));
+  EXPECT_FALSE(watch.expired()) << "a weak reference to the active logger lives while it does";
+  EXPECT_EQ(ombrix::ObjectIdentity(active), ombrix::ObjectIdentity(installed));
+  EXPECT_EQ(ombrix::ObjectIdentity(watch.lock()), ombrix::ObjectIdentity(installed));
 }
 
 TEST(LoggerInjection, ANullLoggerIsRejectedAndTheSlotKeepsItsLogger) {

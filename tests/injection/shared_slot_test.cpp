@@ -38,6 +38,20 @@ TEST(SharedSlot, ReleasesTheReplacedValueWhenNobodyHoldsIt) {
   EXPECT_TRUE(watch.expired());
 }
 
+// A read is the stored reference itself, not a pointer that only aliases it: it shares the
+// owner, and a weak reference taken from it lives as long as the value does.
+TEST(SharedSlot, AReadSharesOwnershipWithTheStoredReference) {
+  const auto stored = std::make_shared<int>(1);
+  ombrix::detail::SharedSlot<int> slot(stored);
+  std::weak_ptr<int> fromRead;
+  std::thread([&] { fromRead = slot.load(); }).join();  // another thread's stripe
+  const auto read = slot.load();
+  EXPECT_FALSE(read.owner_before(stored) || stored.owner_before(read));
+  EXPECT_FALSE(fromRead.owner_before(stored) || stored.owner_before(fromRead));
+  EXPECT_FALSE(fromRead.expired()) << "the value is still stored";
+  EXPECT_EQ(fromRead.lock(), stored);
+}
+
 TEST(SharedSlot, ModifySeesTheStoredValueAndStoresTheChange) {
   ombrix::detail::SharedSlot<int> slot(std::make_shared<int>(1));
   slot.modify([&](std::shared_ptr<int>& value) {

@@ -86,6 +86,27 @@ struct Video : Media {
 };
 BOOST_DESCRIBE_STRUCT(Video, (Media), (sources))
 
+// Described members of every access are fields of the response.
+class Guarded {
+ public:
+  std::optional<std::string> open;
+
+ protected:
+  std::vector<int> kept;
+
+ private:
+  std::optional<std::int64_t> secret;
+
+  BOOST_DESCRIBE_CLASS(Guarded, (), (open), (kept), (secret))
+};
+
+class GuardedVideo : public Guarded {
+ private:
+  std::optional<std::string> source;
+
+  BOOST_DESCRIBE_CLASS(GuardedVideo, (Guarded), (), (), (source))
+};
+
 // Recursive shapes for the safety tests. Each takes itself apart iteratively: the default
 // destructors would recurse once per level.
 struct Level {
@@ -134,6 +155,25 @@ struct Twins {
   std::shared_ptr<Item> right;
 };
 BOOST_DESCRIBE_STRUCT(Twins, (), (left, right))
+
+// A node whose two pointers lead to the same next node: n nodes make 2^(n-1) paths.
+struct Fork {
+  std::shared_ptr<Fork> left;
+  std::shared_ptr<Fork> right;
+};
+BOOST_DESCRIBE_STRUCT(Fork, (), (left, right))
+
+// A collection whose walk runs out of memory.
+struct ExhaustingList {
+  [[nodiscard]] const std::optional<int>* begin() const { throw std::bad_alloc(); }
+  [[nodiscard]] const std::optional<int>* end() const { return nullptr; }
+};
+
+struct Exhausting {
+  std::optional<int> first;
+  ExhaustingList list;
+};
+BOOST_DESCRIBE_STRUCT(Exhausting, (), (first, list))
 
 }  // namespace HostApp
 
@@ -289,6 +329,11 @@ std::vector<EdgeCase> edgeCases() {
                 "- 'Links.raw' resolved to nil."}),
       edgeCase("OnlyMembersTheTypeDeclaresItselfAreWalked", "Video", Video{{std::nullopt}, {"a"}},
                {}),
+      edgeCase("ProtectedAndPrivateMembersAreWalked", "Guarded", Guarded{},
+               {"- 'Guarded.open' resolved to nil.", "- 'Guarded.kept' is an empty collection.",
+                "- 'Guarded.secret' resolved to nil."}),
+      edgeCase("OnlyTheClassesOwnNonPublicMembersAreWalked", "Video", GuardedVideo{},
+               {"- 'Video.source' resolved to nil."}),
       edgeCase("VariantCasesAreNamedByCaseName", "States",
                std::vector<LoadState>{Loaded{}, Failed{}, Idle{}, Failed{"timeout", 504}},
                {"- 'States.[0].loaded' is an empty collection.",
@@ -381,6 +426,66 @@ TEST_F(EmptyFieldReport, ACycleFarBelowTheRootEndsToo) {
   EXPECT_EQ(reportedLines("Chain"),
             (std::vector<std::string>{"- 'Chain" + repeated(".next", deepLevels - 1) +
                                       ".mark' resolved to nil."}));
+}
+
+// Logging never throws: whatever fails inside the report, allocation included, is discarded.
+TEST_F(EmptyFieldReport, AFailureWhileWalkingOrLoggingIsDiscarded) {
+  EXPECT_NO_THROW(logger->logEmptyFieldsInResponse(HostApp::Exhausting{}, "Root", "file", 1, "f"));
+  EXPECT_EQ(recorder->callCount(), 0U);
+
+  class FailingLogger final : public RecordingLogger {
+   public:
+    using RecordingLogger::logWarning;
+    void logWarning(std::string_view, const ombrix::WarningDetail&, std::string_view, std::int64_t,
+                    std::string_view) override {
+      throw std::bad_alloc();
+    }
+  };
+  const std::shared_ptr<ombrix::DTODataSourceLogging> failing = std::make_shared<FailingLogger>();
+  EXPECT_NO_THROW(failing->logEmptyFieldsInResponse(std::vector<int>{}, "Root", "file", 1, "f"));
+}
+
+std::shared_ptr<HostApp::Fork> forkChain(std::size_t nodes) {
+  auto first = std::make_shared<HostApp::Fork>();
+  HostApp::Fork* last = first.get();
+  for (std::size_t i = 1; i < nodes; ++i) {
+    last->left = last->right = std::make_shared<HostApp::Fork>();
+    last = last->left.get();
+  }
+  return first;
+}
+
+// Each of the 2^(n-1) paths ends in two absent pointers.
+TEST_F(EmptyFieldReport, AReportListsAThousandLinesAndSaysHowManyItLeftOut) {
+  logger->logEmptyFieldsInResponse(*forkChain(12), "Fork", "file", 1, "function");
+  const std::vector<std::string> lines = reportedLines("Fork");
+  ASSERT_EQ(lines.size(), 1001U);
+  EXPECT_EQ(lines.front(), "- 'Fork" + repeated(".left", 12) + "' resolved to nil.");
+  EXPECT_EQ(lines.back(),
+            "- (3096 more fields were missing or empty; this report lists the first 1000.)");
+}
+
+TEST_F(EmptyFieldReport, AWalkOfManyPathsStopsAndSaysSo) {
+  logger->logEmptyFieldsInResponse(*forkChain(26), "Fork", "file", 1, "function");
+  const std::vector<std::string> lines = reportedLines("Fork");
+  ASSERT_EQ(lines.size(), 1001U);
+  EXPECT_TRUE(lines.back().starts_with("- (The walk stopped after 4194304 values: ")) << lines.back();
+  EXPECT_TRUE(lines.back().ends_with(
+      " more fields were missing or empty up to there, and the rest of the response was not "
+      "checked.)"))
+      << lines.back();
+}
+
+TEST(EmptyFieldWalkLimits, AWalkThatEndsWithinItsBudgetSaysNothingMore) {
+  // Three values with children and four lines: exactly the limits.
+  std::vector<std::string> lines;
+  ombrix::detail::collectEmptyFields(
+      *forkChain(2), "Fork", [&lines](std::string_view line) { lines.emplace_back(line); },
+      {.maxLines = 4, .maxValues = 3});
+  EXPECT_EQ(lines, (std::vector<std::string>{"- 'Fork.left.left' resolved to nil.",
+                                             "- 'Fork.left.right' resolved to nil.",
+                                             "- 'Fork.right.left' resolved to nil.",
+                                             "- 'Fork.right.right' resolved to nil."}));
 }
 
 }  // namespace

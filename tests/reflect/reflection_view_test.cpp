@@ -51,6 +51,21 @@ class Video : public Media {
 };
 BOOST_DESCRIBE_STRUCT(Video, (Media), (duration, thumbnails))
 
+class Guarded {
+ public:
+  [[nodiscard]] const std::string* secretAddress() const noexcept { return &secret_; }
+  [[nodiscard]] const int* levelAddress() const noexcept { return &level_; }
+  std::string open;
+
+ protected:
+  int level_ = 0;
+
+ private:
+  std::string secret_;
+
+  BOOST_DESCRIBE_CLASS(Guarded, (), (open), (level_), (secret_))
+};
+
 enum class Kind { feed, product };
 
 // A host's own tagged variant over the same cases, read through cases().
@@ -184,6 +199,13 @@ TEST(ReflectionView, RecordsListTheMembersTheirTypeDeclaresInOrder) {
             (std::vector<Child>{{"duration", DisplayStyle::optional, &video.duration},
                                 {"thumbnails", DisplayStyle::collection, &video.thumbnails}}));
   static_assert(ombrix::displayStyle<HostApp::Video> == DisplayStyle::other);
+
+  // Protected and private members are stored fields too.
+  const HostApp::Guarded guarded;
+  EXPECT_EQ(childrenOf(guarded),
+            (std::vector<Child>{{"open", DisplayStyle::other, &guarded.open},
+                                {"level_", DisplayStyle::other, guarded.levelAddress()},
+                                {"secret_", DisplayStyle::other, guarded.secretAddress()}}));
 }
 
 TEST(ReflectionView, TaggedVariantsShowWhatTheActiveCaseCarriesUnderItsName) {

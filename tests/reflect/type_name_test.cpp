@@ -2,7 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <map>
+#include <string>
 #include <string_view>
+#include <vector>
 
 struct GlobalRecord {};
 
@@ -23,6 +27,15 @@ struct Order {};
 struct Renamed {
   static constexpr std::string_view qualifiedTypeName = "Ledger.Accounting.InvoiceLine";
 };
+struct RenamedWithColons {
+  static constexpr std::string_view qualifiedTypeName = "Ledger.Odd::Name";
+};
+template <class T>
+struct Holder {
+  struct NestedDTO {};
+};
+template <class T>
+struct Envelope {};
 namespace {
 struct Hidden {};
 }  // namespace
@@ -55,23 +68,37 @@ TEST(TypeName, QualifiedAndShortNamesFollowTheDeclaration) {
       caseOf<HostApp::Box<HostApp::Sales::Order>>("HostApp.Box<HostApp.Sales.Order>",
                                                    "Box<Order>"),
       caseOf<HostApp::Box<HostApp::Box<HostApp::UserProfile>>>(
-          "HostApp.Box<HostApp.Box<HostApp.UserProfile> >", "Box<Box<UserProfile> >"),
+          "HostApp.Box<HostApp.Box<HostApp.UserProfile>>", "Box<Box<UserProfile>>"),
       caseOf<HostApp::Pair<HostApp::UserProfile, 3>>("HostApp.Pair<HostApp.UserProfile, 3>",
                                                      "Pair<UserProfile, 3>"),
       caseOf<HostApp::Hidden>("HostApp.Hidden", "Hidden"),
       caseOf<FileLocal>("FileLocal", "FileLocal"),
       caseOf<GlobalRecord>("GlobalRecord", "GlobalRecord"),
       caseOf<HostApp::Renamed>("Ledger.Accounting.InvoiceLine", "InvoiceLine"),
+      // Nested in a class template: the own name alone, whatever the enclosing arguments.
+      caseOf<HostApp::Holder<int>::NestedDTO>("HostApp.Holder<int>.NestedDTO", "NestedDTO"),
+      caseOf<HostApp::Holder<HostApp::Box<HostApp::Outer>>::NestedDTO>(
+          "HostApp.Holder<HostApp.Box<HostApp.Outer>>.NestedDTO", "NestedDTO"),
+      caseOf<HostApp::Box<HostApp::Holder<int>::NestedDTO>>(
+          "HostApp.Box<HostApp.Holder<int>.NestedDTO>", "Box<NestedDTO>"),
+      // Standard types as code writes them, on either compiler.
+      caseOf<HostApp::Envelope<std::string>>("HostApp.Envelope<std.string>",
+                                             "Envelope<std::string>"),
+      caseOf<HostApp::Envelope<std::string_view>>("HostApp.Envelope<std.string_view>",
+                                                  "Envelope<std::string_view>"),
+      caseOf<HostApp::Envelope<std::map<std::string, std::vector<HostApp::UserProfile>>>>(
+          "HostApp.Envelope<std.map<std.string, std.vector<HostApp.UserProfile>>>",
+          "Envelope<std::map<std::string, std::vector<UserProfile>>>"),
+      caseOf<HostApp::Pair<long, 1>>("HostApp.Pair<long, 1>", "Pair<long, 1>"),
+      caseOf<HostApp::Pair<unsigned long long, 1>>("HostApp.Pair<unsigned long long, 1>",
+                                                   "Pair<unsigned long long, 1>"),
+      caseOf<HostApp::Pair<short, 1>>("HostApp.Pair<short, 1>", "Pair<short, 1>"),
+      // An override is taken as it stands: only its dots separate pieces.
+      caseOf<HostApp::RenamedWithColons>("Ledger.Odd::Name", "Odd::Name"),
   };
   for (const NameCase& c : cases) {
-    // g++ and clang differ only in the space between closing brackets of nested templates.
-    std::string qualified(c.qualified), shortName(c.shortName);
-    std::string expectedQualified(c.expectedQualified), expectedShort(c.expectedShort);
-    for (std::string* s : {&qualified, &shortName, &expectedQualified, &expectedShort}) {
-      for (auto at = s->find("> >"); at != std::string::npos; at = s->find("> >")) s->erase(at + 1, 1);
-    }
-    EXPECT_EQ(qualified, expectedQualified);
-    EXPECT_EQ(shortName, expectedShort);
+    EXPECT_EQ(c.qualified, c.expectedQualified);
+    EXPECT_EQ(c.shortName, c.expectedShort);
   }
 }
 

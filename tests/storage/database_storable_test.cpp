@@ -5,6 +5,7 @@
 #include <boost/uuid/uuid.hpp>
 
 #include <cstdint>
+#include <map>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -32,6 +33,18 @@ struct Order {
 };
 BOOST_DESCRIBE_STRUCT(Order, (), (id, updatedAt, totalCents, tags))
 inline std::size_t hashValue(const Order& order) { return ombrix::DescribedHash{}(order); }
+
+// Members boost::hash knows (a map among them) and the two it is taught here: dates and Data.
+struct Ledger {
+  std::string id;
+  std::optional<ombrix::Date> updatedAt;
+  std::map<std::string, std::vector<ombrix::Date>> entries;
+  ombrix::Data signature;
+  friend bool operator==(const Ledger&, const Ledger&) = default;
+};
+BOOST_DESCRIBE_STRUCT(Ledger, (), (id, updatedAt, entries, signature))
+inline std::size_t hashValue(const Ledger& ledger) { return ombrix::DescribedHash{}(ledger); }
+static_assert(ombrix::DatabaseStorable<Ledger>);
 
 // Hashable through std::hash instead of hashValue.
 struct Invoice {
@@ -151,6 +164,21 @@ TEST(DescribedHash, AgreesWithEqualityAndSeesEveryMember) {
       order(100, {"a", "b"}, 6.0),   order(100, {"a", "b"}, std::nullopt),
   };
   for (const HostApp::Order& other : different) EXPECT_NE(hash(base), hash(other));
+}
+
+TEST(DescribedHash, HashesMapsDatesAndData) {
+  using namespace std::chrono_literals;
+  const ombrix::Hash hash;
+  const HostApp::Ledger base{"l", ombrix::Date{} + 1s, {{"a", {ombrix::Date{} + 2s}}}, ombrix::Data{1, 2}};
+  EXPECT_EQ(hash(base), hash(HostApp::Ledger(base)));
+  HostApp::Ledger otherKey = base, otherDate = base, otherData = base, noUpdate = base;
+  otherKey.entries = {{"b", {ombrix::Date{} + 2s}}};
+  otherDate.entries["a"][0] += 1s;
+  otherData.signature = ombrix::Data{2, 1};
+  noUpdate.updatedAt.reset();
+  for (const HostApp::Ledger& other : {otherKey, otherDate, otherData, noUpdate}) {
+    EXPECT_NE(hash(base), hash(other));
+  }
 }
 
 TEST(DescribedHash, ServesUnorderedContainersEitherWay) {

@@ -28,12 +28,12 @@ constexpr std::string_view stringValue(OnlyUpdatedAtKeys) { return "updated_at";
 enum class VerbatimKeys { id, displayName, createdAt };
 BOOST_DESCRIBE_ENUM(VerbatimKeys, id, displayName, createdAt)
 
-// Texts that are only known at run time.
+// Texts that are only known at run time, and that the host may change.
+inline std::string runtimeKeyTexts[] = {"id", "updated_at", "note"};
 enum class RuntimeKeys { id, updatedAt, note };
 BOOST_DESCRIBE_ENUM(RuntimeKeys, id, updatedAt, note)
 inline std::string_view stringValue(RuntimeKeys key) {
-  static const std::string texts[] = {"id", "updated_at", "note"};
-  return texts[static_cast<std::size_t>(key)];
+  return runtimeKeyTexts[static_cast<std::size_t>(key)];
 }
 
 using SalesOrderBase = KeyedRecord<VerbatimKeys, "Ledger.Sales.Order">;
@@ -46,6 +46,13 @@ using ArchivedOrderBase = KeyedRecord<VerbatimKeys, "Ledger.Sales.ArchivedOrder"
 struct ArchivedOrder : ArchivedOrderBase {
   static inline const std::string tableName = "archive.orders";
   BOOST_DESCRIBE_CLASS(ArchivedOrder, (ArchivedOrderBase), (), (), ())
+};
+
+// A table the host chooses at run time.
+using RotatingOrderBase = KeyedRecord<VerbatimKeys, "Ledger.Sales.RotatingOrder">;
+struct RotatingOrder : RotatingOrderBase {
+  static inline std::string tableName = "orders_2025";
+  BOOST_DESCRIBE_CLASS(RotatingOrder, (RotatingOrderBase), (), (), ())
 };
 
 }  // namespace storage_test
@@ -137,12 +144,30 @@ void expectOneStatementPerType() {
 
 TEST(DeriveSqlAndKeys, ReturnsTheSamePerTypeConstantEveryTime) {
   expectOneStatementPerType<KeyedRecord<ProfileKeys>>();
-  expectOneStatementPerType<KeyedRecord<RuntimeKeys>>();
-  expectOneStatementPerType<ArchivedOrder>();
+  expectOneStatementPerType<KeyedRecord<ProfileKeys, "Ledger.Übersicht">>();
+}
+
+// Nothing of a table name or key text that can change is kept between calls.
+TEST(DeriveSqlAndKeys, ReadsAChangingTableNameAndKeyTextsOnEveryCall) {
+  EXPECT_EQ(derive<RotatingOrder>().sql,
+            "INSERT INTO orders_2025 (id, displayName, createdAt) VALUES (?, ?, ?)");
+  RotatingOrder::tableName = "orders_2026";
+  EXPECT_EQ(derive<RotatingOrder>().sql,
+            "INSERT INTO orders_2026 (id, displayName, createdAt) VALUES (?, ?, ?)");
+
+  EXPECT_EQ(derive<KeyedRecord<RuntimeKeys>>().sql,
+            "INSERT INTO user_profiles (id, note) VALUES (?, ?)");
+  runtimeKeyTexts[1] = "modified_at";
+  runtimeKeyTexts[2] = "updated_at";
+  const Derived changed = derive<KeyedRecord<RuntimeKeys>>();
+  runtimeKeyTexts[1] = "updated_at";
+  runtimeKeyTexts[2] = "note";
+  EXPECT_EQ(changed.sql, "INSERT INTO user_profiles (id, modified_at) VALUES (?, ?)");
+  EXPECT_EQ(changed.keys, (std::vector<std::string>{"id", "updatedAt"}));
 }
 
 TEST(DeriveSqlAndKeys, ARunTimeStatementIsBuiltOnceWhenManyThreadsAskFirst) {
-  using Type = KeyedRecord<RuntimeKeys, "Ledger.Übersicht">;
+  using Type = KeyedRecord<VerbatimKeys, "Ledger.Übersicht">;
   constexpr int threadCount = 8;
   std::vector<const char*> texts(threadCount);
   {
@@ -152,7 +177,8 @@ TEST(DeriveSqlAndKeys, ARunTimeStatementIsBuiltOnceWhenManyThreadsAskFirst) {
     }
   }
   for (const char* text : texts) EXPECT_EQ(text, texts.front());
-  EXPECT_EQ(ombrix::deriveSqlAndKeys<Type>().sql, "INSERT INTO übersichts (id, note) VALUES (?, ?)");
+  EXPECT_EQ(ombrix::deriveSqlAndKeys<Type>().sql,
+            "INSERT INTO übersichts (id, displayName, createdAt) VALUES (?, ?, ?)");
 }
 
 }  // namespace

@@ -15,6 +15,7 @@
 #include "ombrix/values/date.hpp"
 #include "ombrix/reflect/coding_keys.hpp"
 #include "ombrix/storage/hashable.hpp"
+#include "ombrix/storage/key_policies.hpp"
 #include "host_app/models.hpp"
 
 namespace Sales {
@@ -31,25 +32,8 @@ struct Order {
 
   enum class CodingKeys { id, totalCents, note, weightKg, updatedAt };
   BOOST_DESCRIBE_NESTED_ENUM(CodingKeys, id, totalCents, note, weightKg, updatedAt)
-  friend constexpr std::string_view stringValue(CodingKeys key) {
-    switch (key) {
-      case CodingKeys::totalCents: return "total_cents";
-      case CodingKeys::weightKg: return "weight_kg";
-      case CodingKeys::updatedAt: return "updated_at";
-      default: return ombrix::enumeratorName(key);
-    }
-  }
-  friend constexpr ombrix::sync::ColumnType columnType(CodingKeys key) {
-    switch (key) {
-      case CodingKeys::totalCents: return ombrix::sync::ColumnType::integer;
-      case CodingKeys::weightKg:
-      case CodingKeys::updatedAt: return ombrix::sync::ColumnType::real;
-      default: return ombrix::sync::ColumnType::text;
-    }
-  }
-  friend constexpr ombrix::sync::ColumnType idColumnType(std::type_identity<CodingKeys>) {
-    return ombrix::sync::ColumnType::text;
-  }
+  // total_cents, weight_kg, ...; INTEGER, REAL, TEXT as the members' types say.
+  friend ombrix::SnakeCaseKeys<Order> codingKeyPolicy(CodingKeys);
   static constexpr CodingKeys primaryKey = CodingKeys::id;
   [[nodiscard]] const std::string& primaryKeyValue() const { return id; }
 

@@ -112,6 +112,9 @@ TEST(StorageNames, FollowTheQualifiedName) {
       {namesOf<NamedRecord<".Item.">>(), "public", "public"},
       {namesOf<NamedRecord<"...">>(), "public", "public"},
       {namesOf<NamedRecord<"">>(), "public", "public"},
+      // Only dots separate pieces: "::" in an override is part of the name.
+      {namesOf<NamedRecord<"Ledger.Odd::Name">>(), "ledger", "odd::names"},
+      {namesOf<NamedRecord<"Ledger::Sales::Order">>(), "public", "public"},
       // Dots inside template arguments split like any other.
       {namesOf<NamedRecord<"HostApp.Box<HostApp.Item>">>(), "box<host_app", "item>s"},
       {namesOf<NamedRecord<"A.Pair<B.Key, C.ValueType>">>(), "key, c", "value_type>s"},

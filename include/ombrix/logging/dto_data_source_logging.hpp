@@ -105,7 +105,8 @@ class DTODataSourceLogging {
   }
 
   // Walks `response` and, if any optional in it is absent or any collection empty, logs one
-  // warning listing their paths below `rootPath`.
+  // warning listing their paths below `rootPath`: at most 1000 lines, from a walk bounded in
+  // cost (see empty_field_report.hpp). Never throws.
   template <class Response>
   void logEmptyFieldsInResponse(const Response& response, std::string_view rootPath,
                                 std::string_view file, std::int64_t line,

@@ -6,6 +6,16 @@
 //   detail  "The following fields were missing or empty:\n\n" and the report lines of the walk
 //           (logging/detail/empty_field_walk.hpp), one line feed between two lines.
 // A response with neither logs nothing.
+//
+// Bounded cost: the report lists at most 1000 lines, and the walk looks into at most 2^22
+// values (records, collections, variants; a value reached along several paths counts once per
+// path). When either bound is reached, a last line says so and how many lines were left out:
+//   "- (N more fields were missing or empty; this report lists the first 1000.)"
+//   "- (The walk stopped after 4194304 values: N more fields were missing or empty up to
+//    there, and the rest of the response was not checked.)"
+//
+// Never throws: a failure while walking or building the warning (std::bad_alloc included), or
+// one thrown by the logger's logWarning, is discarded and nothing more is logged.
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -39,14 +49,18 @@ void DTODataSourceLogging::logEmptyFieldsInResponse(const Response& response,
                 "ombrix: logEmptyFieldsInResponse needs a reflection view of the response: "
                 "describe it with BOOST_DESCRIBE_STRUCT(Type, (Bases...), (members...)) "
                 "(BOOST_DESCRIBE_CLASS inside a class with non-public members)");
-  std::string text;
-  detail::collectEmptyFields(response, rootPath, [&text](std::string_view reportLine) {
-    text.append(text.empty() ? detail::emptyFieldsDetailHeader : std::string_view("\n"));
-    text.append(reportLine);
-  });
-  if (text.empty()) return;
-  logWarning(detail::incompletePayloadTitle(rootPath), WarningDetail::simple(std::move(text)),
-             file, line, function);
+  try {
+    std::string text;
+    detail::collectEmptyFields(response, rootPath, [&text](std::string_view reportLine) {
+      text.append(text.empty() ? detail::emptyFieldsDetailHeader : std::string_view("\n"));
+      text.append(reportLine);
+    });
+    if (text.empty()) return;
+    logWarning(detail::incompletePayloadTitle(rootPath), WarningDetail::simple(std::move(text)),
+               file, line, function);
+  } catch (...) {
+    // Logging never reports failure.
+  }
 }
 
 }  // namespace ombrix

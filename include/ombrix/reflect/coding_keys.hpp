@@ -14,13 +14,24 @@
 //     }
 //   };
 //
-// stringValue(key) is the key's text: the enumerator's name unless the key type offers its own
-// stringValue, found by argument-dependent lookup. allCases<Key>() lists the keys in
-// declaration order.
+// stringValue(key) is the key's text: the key type's own stringValue, found by argument-
+// dependent lookup, if it offers one; else the text its key policy gives; else the
+// enumerator's name. allCases<Key>() lists the keys in declaration order.
+//
+// A key policy is one declaration, found by argument-dependent lookup like stringValue (a
+// hidden friend of the record, or a function in the key type's namespace), that names a
+// policy type; it is never defined or called:
+//
+//     friend ombrix::SnakeCaseKeys<UserProfile> codingKeyPolicy(CodingKeys);
+//
+// A policy type may give the keys' texts (a static `text(key)`) and the record they belong
+// to (a member type `record`). The storage family offers SnakeCaseKeys and MemberNamedKeys
+// (ombrix/storage/key_policies.hpp).
 #include <array>
 #include <cstddef>
 #include <string_view>
 #include <type_traits>
+#include <utility>
 
 #include <boost/describe/enum.hpp>
 #include <boost/describe/enumerators.hpp>
@@ -64,10 +75,28 @@ template <CodingKey K>
 namespace detail {
 
 void stringValue() = delete;  // keeps ordinary lookup from finding ombrix::stringValue
+void codingKeyPolicy() = delete;
 
 template <class K>
 concept HasOwnStringValue = requires(K key) {
   { stringValue(key) } -> std::convertible_to<std::string_view>;
+};
+
+template <class K>
+concept HasKeyPolicy = requires(K key) { codingKeyPolicy(key); };
+
+}  // namespace detail
+
+// The policy type that K's key policy names (see above).
+template <class K>
+  requires detail::HasKeyPolicy<K>
+using KeyPolicyOf = decltype(codingKeyPolicy(std::declval<K>()));
+
+namespace detail {
+
+template <class K>
+concept HasPolicyText = HasKeyPolicy<K> && requires(K key) {
+  { KeyPolicyOf<K>::text(key) } -> std::convertible_to<std::string_view>;
 };
 
 struct StringValueFn {
@@ -75,6 +104,8 @@ struct StringValueFn {
   constexpr std::string_view operator()(K key) const noexcept {
     if constexpr (HasOwnStringValue<K>) {
       return stringValue(key);
+    } else if constexpr (HasPolicyText<K>) {
+      return KeyPolicyOf<K>::text(key);
     } else {
       return enumeratorName(key);
     }

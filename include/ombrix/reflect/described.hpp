@@ -9,9 +9,10 @@ namespace ombrix {
 template <class T>
 concept DescribedRecord = boost::describe::has_describe_members<T>::value;
 
-// The public data members a record declares itself (members of base classes are not listed),
-// in declaration order, as a Boost.Mp11 list of descriptors.
+// The data members a record declares itself and describes, whatever their access (members of
+// base classes are not listed), in declaration order, as a Boost.Mp11 list of descriptors.
+// A descriptor's member pointer reaches a protected or private member from anywhere.
 template <DescribedRecord T>
-using OwnMembers = boost::describe::describe_members<T, boost::describe::mod_public>;
+using OwnMembers = boost::describe::describe_members<T, boost::describe::mod_any_access>;
 
 }  // namespace ombrix

@@ -8,9 +8,10 @@
 //   set, unordered_set...                       set         the elements, unlabelled
 //   map, unordered_map...                       dictionary  the entries, unlabelled
 //   an entry (std::pair)                        other       `key` and `value`
-//   described struct or class                   other       the public data members the type
-//                                                           declares itself (not those of its
-//                                                           bases), labelled with their names
+//   described struct or class                   other       the data members the type declares
+//                                                           and describes itself, of any access
+//                                                           (not those of its bases), labelled
+//                                                           with their names
 //   tagged variant (see named_cases.hpp)        other       what the active case carries,
 //                                                           labelled with the case name
 //   scalar (see scalar.hpp)                     other       none

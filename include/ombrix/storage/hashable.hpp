@@ -5,7 +5,7 @@
 //
 // found by argument-dependent lookup, with a std::hash specialisation, or with Boost's
 // hash_value (as boost::uuids::uuid has). A described record opts in with one line after its
-// description, hashing the members it declares (so the hash agrees with a defaulted ==):
+// description, hashing its bases and members (so the hash agrees with a defaulted ==):
 //
 //   inline std::size_t hashValue(const Order& order) { return ombrix::DescribedHash{}(order); }
 //   // or, at global scope: template <> struct std::hash<HostApp::Order> : ombrix::DescribedHash {};
@@ -14,10 +14,10 @@
 #include <concepts>
 #include <cstddef>
 #include <functional>
-#include <ranges>
 
-#include <boost/mp11/algorithm.hpp>
+#include <boost/container_hash/hash.hpp>
 
+#include "ombrix/values/data.hpp"
 #include "ombrix/values/date.hpp"
 #include "ombrix/reflect/described.hpp"
 
@@ -64,53 +64,32 @@ struct Hash {
   }
 };
 
-namespace detail {
-
-[[nodiscard]] constexpr std::size_t combineHash(std::size_t seed, std::size_t hash) noexcept {
-  // boost::hash_combine's mixing step: spreads every input bit over the seed.
-  return seed ^ (hash + 0x9e3779b9U + (seed << 6U) + (seed >> 2U));
-}
-
-template <class T>
-std::size_t hashMember(const T& value);
-
-}  // namespace detail
-
-// Member-wise hash of a described record: the members it declares, in declaration order.
-// Members may be Hashable values, dates, optionals, ranges or described records of those.
+// Member-wise hash of a described record: boost::hash, which hashes a described class's bases
+// and members of every access in declaration order (so it agrees with a defaulted ==), and
+// with them strings, numbers, enums, UUIDs, optionals, variants, smart pointers, sequences,
+// sets and maps (std::map members included). What it lacks, dates and Data, is added below.
 struct DescribedHash {
   template <DescribedRecord T>
   [[nodiscard]] std::size_t operator()(const T& record) const {
-    std::size_t seed = 0;
-    boost::mp11::mp_for_each<OwnMembers<T>>([&](auto member) {
-      seed = detail::combineHash(seed, detail::hashMember(record.*member.pointer));
-    });
-    return seed;
+    return boost::hash<T>{}(record);
   }
 };
 
-namespace detail {
-
-template <class T>
-std::size_t hashMember(const T& value) {
-  if constexpr (Hashable<T>) {
-    return Hash{}(value);
-  } else if constexpr (std::same_as<T, Date>) {
-    return std::hash<Date::rep>{}(value.time_since_epoch().count());
-  } else if constexpr (DescribedRecord<T>) {
-    return DescribedHash{}(value);
-  } else if constexpr (requires { value.has_value(); *value; }) {
-    return value.has_value() ? combineHash(1, hashMember(*value)) : 0;
-  } else {
-    static_assert(std::ranges::input_range<const T>,
-                  "DescribedHash: a member is neither hashable, a date, an optional, a range "
-                  "nor a described record");
-    std::size_t seed = 0;
-    for (const auto& element : value) seed = combineHash(seed, hashMember(element));
-    return seed;
-  }
-}
-
-}  // namespace detail
-
 }  // namespace ombrix
+
+// The value types Boost does not know, hashed as boost::hash_combine reaches them (members,
+// optionals, elements).
+template <>
+struct boost::hash<ombrix::Date> {
+  [[nodiscard]] std::size_t operator()(const ombrix::Date& date) const noexcept {
+    return boost::hash<ombrix::Date::rep>{}(date.time_since_epoch().count());
+  }
+};
+
+template <>
+struct boost::hash<ombrix::Data> {
+  [[nodiscard]] std::size_t operator()(const ombrix::Data& data) const noexcept {
+    const auto bytes = data.bytes();
+    return boost::hash_range(bytes.begin(), bytes.end());
+  }
+};

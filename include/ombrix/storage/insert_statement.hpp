@@ -9,9 +9,14 @@
 // text is exactly "updated_at"; keys[i] belongs to the (i+1)-th placeholder. The table is
 // tableName<T>().
 //
-// Both parts are per-type constants that live as long as the program: built at compile time
-// when the table name and the keys' texts are constant expressions (the usual case),
-// otherwise once per type on first use. sql.data() is NUL-terminated.
+// When the table name and every key's text are constant expressions (the usual case), both
+// parts are per-type constants built at compile time (SqlAndKeys: views that live as long as
+// the program). A derived table name that needs Unicode lower-casing is fixed by the type as
+// well: its statement is built once per type on first use, also as views. Otherwise (a
+// tableName or a key text that the host may change at run time) every call reads them anew
+// and returns the statement it built (OwnedSqlAndKeys). Both results have the members `sql`
+// and `keys`, so `auto [sql, keys] = deriveSqlAndKeys<T>()` reads either; sql.data() is
+// NUL-terminated.
 #include <array>
 #include <cstddef>
 #include <span>
@@ -31,6 +36,14 @@ template <CodingKey K>
 struct SqlAndKeys {
   std::string_view sql;
   std::span<const K> keys;
+};
+
+// The statement of a type whose table name or key texts can change at run time, built by
+// the one call that returns it.
+template <CodingKey K>
+struct OwnedSqlAndKeys {
+  std::string sql;
+  std::vector<K> keys;
 };
 
 namespace detail {
@@ -103,34 +116,41 @@ concept InsertKnownAtCompileTime = requires {
   typename std::integral_constant<std::size_t, insertColumnCount<typename T::CodingKeys>()>;
 };
 
+// Whether the table name and the key texts are fixed by the type, though not all known at
+// compile time: only a derived name that needs Unicode lower-casing is.
 template <class T>
-struct RuntimeInsert {
-  std::string sql;
-  std::vector<typename T::CodingKeys> keys;
+concept InsertFixedByType =
+    !HasOwnTableName<T> &&
+    requires { typename std::integral_constant<std::size_t, insertColumnCount<typename T::CodingKeys>()>; };
 
-  static const RuntimeInsert& get() {
-    static const RuntimeInsert statement = [] {
-      RuntimeInsert built;
-      for (const auto key : allCases<typename T::CodingKeys>()) {
-        if (isInsertColumn(key)) built.keys.push_back(key);
-      }
-      writeInsertSql(built.sql, tableName<T>(), built.keys);
-      return built;
-    }();
-    return statement;
+template <class T>
+OwnedSqlAndKeys<typename T::CodingKeys> buildInsert() {
+  OwnedSqlAndKeys<typename T::CodingKeys> built;
+  for (const auto key : allCases<typename T::CodingKeys>()) {
+    if (isInsertColumn(key)) built.keys.push_back(key);
   }
-};
+  writeInsertSql(built.sql, tableName<T>(), built.keys);
+  return built;
+}
+
+template <class T>
+const OwnedSqlAndKeys<typename T::CodingKeys>& insertBuiltOnce() {
+  static const OwnedSqlAndKeys<typename T::CodingKeys> statement = buildInsert<T>();
+  return statement;
+}
 
 }  // namespace detail
 
 template <KeyedDatabaseStorable T>
-[[nodiscard]] constexpr SqlAndKeys<typename T::CodingKeys> deriveSqlAndKeys() {
+[[nodiscard]] constexpr auto deriveSqlAndKeys() {
   if constexpr (detail::InsertKnownAtCompileTime<T>) {
     using Statement = detail::CompileTimeInsert<T>;
-    return {Statement::sql.view(), Statement::keys};
+    return SqlAndKeys<typename T::CodingKeys>{Statement::sql.view(), Statement::keys};
+  } else if constexpr (detail::InsertFixedByType<T>) {
+    const auto& statement = detail::insertBuiltOnce<T>();
+    return SqlAndKeys<typename T::CodingKeys>{statement.sql, statement.keys};
   } else {
-    const auto& statement = detail::RuntimeInsert<T>::get();
-    return {statement.sql, statement.keys};
+    return detail::buildInsert<T>();
   }
 }
 

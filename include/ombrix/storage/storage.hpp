@@ -6,6 +6,7 @@
 #include "ombrix/storage/database_storable.hpp"
 #include "ombrix/storage/hashable.hpp"
 #include "ombrix/storage/insert_statement.hpp"
+#include "ombrix/storage/key_policies.hpp"
 #include "ombrix/storage/keyed_database_storable.hpp"
 #include "ombrix/storage/optional_encoding_reflectable.hpp"
 #include "ombrix/storage/snake_case.hpp"

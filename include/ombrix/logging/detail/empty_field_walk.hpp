@@ -6,6 +6,13 @@
 // collection, dictionary or set ("- '<path>' is an empty collection."), in the order met.
 // Nothing below a reported node is looked at. The line is valid only during the call.
 //
+// Bounds (EmptyFieldLimits): a value reached along many paths (an object shared by two
+// pointers of every node of a chain) is walked once per path, so the walk's cost needs a bound
+// apart from the value's size. It writes at most maxLines report lines, then only counts
+// what it finds; it walks the children of at most maxValues values (records, collections,
+// variants), then stops. Either way the last line
+// says so ("- (...)", see limitLine), so a bounded report is never mistaken for a whole one.
+//
 // Cost: types that can never yield a line (scalars, and records, entries and variants made only
 // of them) are skipped at compile time. No path is built while walking: a line's path is put
 // together from the walk's stack, in one reused buffer, when the line is written. A walk that
@@ -87,6 +94,11 @@ struct PathSegment {
 
 class EmptyFieldWalk;
 
+struct EmptyFieldLimits {
+  std::size_t maxLines = 1000;
+  std::size_t maxValues = std::size_t{1} << 22;
+};
+
 // A node whose children are being walked.
 struct WalkFrame {
   using Step = bool (*)(EmptyFieldWalk&, WalkFrame&);
@@ -120,7 +132,7 @@ class EmptyFieldWalk {
   // it; deeper frames go to the heap, and a hash index finds them.
   static constexpr std::size_t shallowDepth = 64;
 
-  explicit EmptyFieldWalk(LineSink sink);
+  EmptyFieldWalk(LineSink sink, EmptyFieldLimits limits);
   EmptyFieldWalk(const EmptyFieldWalk&) = delete;
   EmptyFieldWalk& operator=(const EmptyFieldWalk&) = delete;
   ~EmptyFieldWalk();
@@ -128,10 +140,11 @@ class EmptyFieldWalk {
   template <class T>
   void run(const T& root, std::string_view rootPath) {
     enter<T, false>(root, PathSegment::named(rootPath));
-    while (!frames_.empty()) {
+    while (!frames_.empty() && !stopped()) {
       WalkFrame& top = frames_.back();
       if (!top.step(*this, top)) pop();
     }
+    reportLimits();
   }
 
  private:
@@ -148,6 +161,7 @@ class EmptyFieldWalk {
     if constexpr (Aliased) {
       if (isOnPath(node, step)) return false;
     }
+    if (!mayEnter()) return false;
     const WalkFrame& frame = frames_.emplace_back(WalkFrame{node, step, segment, 0, {}});
     if (deepFrames_ != nullptr && frames_.size() > shallowDepth) rememberDeep(frame);
     return true;
@@ -170,6 +184,19 @@ class EmptyFieldWalk {
   void rememberDeep(const WalkFrame& frame);
   void forgetDeep(const WalkFrame& frame) noexcept;
   void report(PathSegment segment, Finding finding);
+  void reportLimits();
+
+  // Counts one more value whose children are walked; false once the walk has entered as many
+  // as it may. (Values without children cost nothing beyond their parent's loop.)
+  bool mayEnter() noexcept {
+    if (entered_ == limits_.maxValues) {
+      stopped_ = true;
+      return false;
+    }
+    ++entered_;
+    return true;
+  }
+  [[nodiscard]] bool stopped() const noexcept { return stopped_; }
 
   template <class T>
   static bool stepFields(EmptyFieldWalk& walk, WalkFrame& frame);
@@ -179,6 +206,11 @@ class EmptyFieldWalk {
   static bool stepRange(EmptyFieldWalk& walk, WalkFrame& frame);
 
   LineSink sink_;
+  EmptyFieldLimits limits_;
+  std::size_t entered_ = 0;
+  bool stopped_ = false;  // a value was left unwalked for want of budget
+  std::size_t linesWritten_ = 0;
+  std::size_t linesLeftOut_ = 0;
   alignas(WalkFrame) unsigned char shallowFrames_[shallowDepth * sizeof(WalkFrame)];
   std::pmr::monotonic_buffer_resource frameArena_;
   std::pmr::vector<WalkFrame> frames_;
@@ -281,14 +313,14 @@ bool EmptyFieldWalk::stepRange(EmptyFieldWalk& walk, WalkFrame& frame) {
   if constexpr (std::ranges::random_access_range<const T> && std::ranges::sized_range<const T>) {
     const auto first = std::ranges::begin(range);
     const std::size_t size = std::ranges::size(range);
-    while (frame.entered < size) {
+    while (frame.entered < size && !walk.stopped()) {
       const std::size_t position = frame.entered++;
       if (walk.enter<Element, false>(first[position], PathSegment::at(position))) return true;
     }
   } else {
     auto it = RangeCursor<T>::load(frame, range);
     const auto last = std::ranges::end(range);
-    while (it != last) {
+    while (it != last && !walk.stopped()) {
       const Element& element = *it;
       ++it;
       const std::size_t position = frame.entered++;
@@ -301,8 +333,9 @@ bool EmptyFieldWalk::stepRange(EmptyFieldWalk& walk, WalkFrame& frame) {
 
 // Walks `value`, whose path is `rootPath`, and calls sink(line) per report line.
 template <class T, class Sink>
-void collectEmptyFields(const T& value, std::string_view rootPath, Sink&& sink) {
-  EmptyFieldWalk walk{LineSink(sink)};
+void collectEmptyFields(const T& value, std::string_view rootPath, Sink&& sink,
+                        EmptyFieldLimits limits = {}) {
+  EmptyFieldWalk walk{LineSink(sink), limits};
   walk.run(value, rootPath);
 }
 

@@ -1,0 +1,102 @@
+#pragma once
+// Key policies: one line in a record says what its coding keys are made of.
+//
+//   struct UserProfile {
+//     std::int64_t id = 0;
+//     std::string displayName;
+//     std::optional<ombrix::Date> updatedAt;
+//     enum class CodingKeys { id, displayName, updatedAt };
+//     BOOST_DESCRIBE_NESTED_ENUM(CodingKeys, id, displayName, updatedAt)
+//     friend ombrix::SnakeCaseKeys<UserProfile> codingKeyPolicy(CodingKeys);
+//   };
+//
+// The keys are named like the record's members (each enumerator like the member it codes).
+//
+//   SnakeCaseKeys<Record>    key texts are the snake case of the member names, computed at
+//                            compile time (displayName -> "display_name"), and column types
+//                            come from the members' types
+//   MemberNamedKeys<Record>  key texts are the member names; column types come from the
+//                            members' types
+//
+// What the key type says itself still wins: its own stringValue over the policy's texts, its
+// own columnType and idColumnType over the derived ones (table_schema_iterable.hpp). A key
+// whose text should differ from the policy's gets an own stringValue that names it and leaves
+// the rest to snakeCaseKeyText(key).
+#include <algorithm>
+#include <array>
+#include <cstddef>
+#include <string_view>
+
+#include <boost/describe/enumerators.hpp>
+#include <boost/mp11/algorithm.hpp>
+
+#include "ombrix/detail/fixed_string.hpp"
+#include "ombrix/reflect/coding_keys.hpp"
+#include "ombrix/storage/detail/ascii_snake_case.hpp"
+
+namespace ombrix {
+
+// Keys named like the members of Record, whose types give the columns' types.
+template <class Record>
+struct MemberNamedKeys {
+  using record = Record;
+};
+
+namespace detail {
+
+template <CodingKey K>
+struct SnakeCaseKeyTexts {
+  static constexpr bool ascii = [] {
+    bool all = true;
+    boost::mp11::mp_for_each<boost::describe::describe_enumerators<K>>([&](auto descriptor) {
+      all = all && !writeAsciiSnakeCase(descriptor.name, nullptr, 0).hasNonAscii;
+    });
+    return all;
+  }();
+  static_assert(ascii,
+                "ombrix: snake-case key texts are computed at compile time and need ASCII "
+                "enumerator names; give a key with another name its own stringValue");
+
+  static constexpr std::size_t longest = [] {
+    std::size_t size = 0;
+    boost::mp11::mp_for_each<boost::describe::describe_enumerators<K>>([&](auto descriptor) {
+      size = std::max(size, writeAsciiSnakeCase(descriptor.name, nullptr, 0).size);
+    });
+    return size;
+  }();
+
+  static constexpr std::array<FixedString<longest>, keyCount<K>()> texts = [] {
+    std::array<FixedString<longest>, keyCount<K>()> result{};
+    std::size_t i = 0;
+    boost::mp11::mp_for_each<boost::describe::describe_enumerators<K>>([&](auto descriptor) {
+      FixedString<longest>& text = result[i++];
+      text.length = writeAsciiSnakeCase(descriptor.name, text.chars, longest).size;
+    });
+    return result;
+  }();
+};
+
+}  // namespace detail
+
+// The snake case of the key's enumerator name, a constant: displayName -> "display_name".
+// Names must be ASCII (the Unicode lower-casing of the run-time conversion is not available at
+// compile time); "" for a value that is none of the enumerators.
+template <CodingKey K>
+[[nodiscard]] constexpr std::string_view snakeCaseKeyText(K key) noexcept {
+  constexpr auto keys = allCases<K>();
+  for (std::size_t i = 0; i < keys.size(); ++i) {
+    if (keys[i] == key) return detail::SnakeCaseKeyTexts<K>::texts[i].view();
+  }
+  return {};
+}
+
+// Keys named like the members of Record, with the snake case of those names as their texts.
+template <class Record>
+struct SnakeCaseKeys : MemberNamedKeys<Record> {
+  template <CodingKey K>
+  [[nodiscard]] static constexpr std::string_view text(K key) noexcept {
+    return snakeCaseKeyText(key);
+  }
+};
+
+}  // namespace ombrix
