@@ -1,10 +1,11 @@
+#include <algorithm>
 #include <charconv>
 #include <string>
 
+#include "ombrix/detail/utf8.hpp"
 #include "ombrix/json/decoder_error.hpp"
 #include "ombrix/json/detail/coding_path_error.hpp"
 #include "ombrix/json/detail/encoding_failure.hpp"
-#include "ombrix/json/detail/text_rules.hpp"
 #include "ombrix/json/encoder_error.hpp"
 #include "ombrix/json/parse.hpp"
 
@@ -68,6 +69,10 @@ const std::error_category& parserCategory() noexcept {
         return "the top level is neither an object nor an array";
       case ParseErrc::numberOutOfRange:
         return "number out of range";
+      case ParseErrc::invalidUTF8:
+        return "text is not valid UTF-8";
+      case ParseErrc::nestingTooDeep:
+        return "nesting too deep";
     }
     return "unknown parser error";
   });
@@ -77,9 +82,11 @@ const std::error_category& parserCategory() noexcept {
 ParseError::ParseError(ParseErrc code, std::string reason)
     : SystemErrorWithMessage(code, "JSON parsing failed: " + reason) {}
 
-ParseError::ParseError(ParseErrc code, std::size_t offset, std::string reason)
-    : SystemErrorWithMessage(
-          code, "JSON parsing failed at offset " + std::to_string(offset) + ": " + reason) {}
+ParseError::ParseError(ParseErrc code, TextLocation location, std::string reason)
+    : SystemErrorWithMessage(code, "JSON parsing failed at line " + std::to_string(location.line) +
+                                       ", column " + std::to_string(location.column) + ": " +
+                                       reason),
+      location_(location) {}
 
 namespace detail {
 
@@ -105,25 +112,55 @@ CodingPathError::CodingPathError(std::error_code code, std::string_view action,
     : SystemErrorWithMessage(code, codingPathMessage(action, codingPath, reason)),
       parts_(std::make_shared<const Parts>(Parts{std::move(codingPath), std::move(reason)})) {}
 
+namespace {
+
+constexpr std::string_view hexDigits = "0123456789ABCDEF";
+
+bool needsQuotes(char c) noexcept {
+  return c == '.' || c == '[' || c == ']' || c == '"' || c == '\\' ||
+         static_cast<unsigned char>(c) < 0x20 || c == 0x7F;
+}
+
+void appendHex(std::string& text, unsigned char byte) {
+  text += hexDigits[byte >> 4];
+  text += hexDigits[byte & 0xF];
+}
+
+}  // namespace
+
 void CodingPath::prependKey(std::string_view key) {
-  // A key that is not valid UTF-8 (the very reason of some failures) is shown with its bad
-  // bytes as \xNN, so that the message itself stays valid text.
-  std::string printable;
-  printable.reserve(key.size());
+  // A key stands as it is where it cannot be misread: totals.net. Otherwise it is quoted, in
+  // brackets, with '"' and '\' escaped and control characters written \n, \t or \u00XX:
+  // totals["a.b"], totals[""], totals["say \"hi\""]. Bytes that are not UTF-8 (the very reason
+  // of some failures) are shown as \xNN in either form, so that the message stays valid text;
+  // since a key with a '\' of its own is always quoted, a \x in a bare key is such a byte.
+  const bool quoted = key.empty() || std::any_of(key.begin(), key.end(), needsQuotes);
+  std::string segment;
+  segment.reserve(key.size() + 4);
+  if (quoted) segment += "[\"";
   for (std::size_t i = 0; i < key.size();) {
-    const std::size_t length = utf8SequenceLength(key, i);
+    const auto byte = static_cast<unsigned char>(key[i]);
+    const std::size_t length = ombrix::detail::utf8SequenceLength(key, i);
     if (length == 0) {
-      constexpr std::string_view hex = "0123456789ABCDEF";
-      const auto byte = static_cast<unsigned char>(key[i++]);
-      printable += "\\x";
-      printable += hex[byte >> 4];
-      printable += hex[byte & 0xF];
+      segment += "\\x";
+      appendHex(segment, byte);
+    } else if (key[i] == '"' || key[i] == '\\') {  // these and the control characters: quoted
+      segment += '\\';
+      segment += key[i];
+    } else if (key[i] == '\n') {
+      segment += "\\n";
+    } else if (key[i] == '\t') {
+      segment += "\\t";
+    } else if (byte < 0x20 || byte == 0x7F) {
+      segment += "\\u00";
+      appendHex(segment, byte);
     } else {
-      printable.append(key.substr(i, length));
-      i += length;
+      segment.append(key.substr(i, length));
     }
+    i += std::max<std::size_t>(length, 1);
   }
-  prepend(printable);
+  if (quoted) segment += "\"]";
+  prepend(segment);
 }
 
 void CodingPath::prependIndex(std::size_t index) {

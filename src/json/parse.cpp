@@ -2,13 +2,16 @@
 // std::from_chars (correctly rounded) instead of Boost.JSON's faster approximation.
 #include "ombrix/json/parse.hpp"
 
+#include <algorithm>
+#include <boost/json/basic_parser_impl.hpp>
+#include <boost/json/value_stack.hpp>
 #include <charconv>
 #include <cmath>
 #include <limits>
 #include <string>
 
-#include <boost/json/basic_parser_impl.hpp>
-#include <boost/json/value_stack.hpp>
+#include "json/syntax_diagnosis.hpp"
+#include "ombrix/detail/utf8.hpp"
 
 namespace ombrix::json {
 
@@ -61,7 +64,8 @@ class RoundingHandler {
   }
   bool on_int64(std::int64_t i, string_view s, error_code&) {
     // "-0" can only be a negative zero written by a double: keep its sign.
-    const bool negativeZero = i == 0 && (number_.empty() ? s.starts_with('-') : number_.front() == '-');
+    const bool negativeZero =
+        i == 0 && (number_.empty() ? s.starts_with('-') : number_.front() == '-');
     number_.clear();
     if (negativeZero) {
       stack_.push_double(-0.0);
@@ -110,7 +114,6 @@ class RoundingHandler {
 
   [[nodiscard]] boost::json::value release() { return stack_.release(); }
   [[nodiscard]] bool outOfRange() const noexcept { return outOfRange_; }
-  [[nodiscard]] const std::string& number() const noexcept { return number_; }
 
  private:
   boost::json::value_stack stack_;
@@ -124,21 +127,63 @@ boost::json::parse_options parseOptions() {
   return options;
 }
 
+bool isNumberByte(char c) noexcept {
+  return (c >= '0' && c <= '9') || c == '-' || c == '+' || c == '.' || c == 'e' || c == 'E';
+}
+
+// A number out of range: named at its start, with its text (the first digits of a long one).
+[[noreturn]] void raiseNumberOutOfRange(std::string_view text, std::size_t stop) {
+  std::size_t start = std::min(stop, text.size());
+  while (start > 0 && isNumberByte(text[start - 1])) --start;
+  std::size_t end = start;
+  while (end < text.size() && isNumberByte(text[end])) ++end;
+  constexpr std::size_t shownBytes = 40;
+  std::string reason = "number out of range: ";
+  reason += text.substr(start, std::min(end - start, shownBytes));
+  if (end - start > shownBytes) reason += "...";
+  throw ParseError(ParseErrc::numberOutOfRange, locate(text, start), std::move(reason));
+}
+
+// The tokenizer stopped at text[stop] with `ec` (or with no error before the end of the text).
+[[noreturn]] void raiseParseFailure(std::string_view text, std::size_t stop, error_code ec) {
+  if (ec == boost::json::error::exponent_overflow) raiseNumberOutOfRange(text, stop);
+  if (ec == boost::json::error::too_deep) {
+    throw ParseError(ParseErrc::nestingTooDeep, locate(text, stop),
+                     "nesting deeper than " + std::to_string(maxParseDepth) + " levels");
+  }
+  if (auto diagnosis = detail::diagnoseSyntaxError(text, stop)) {
+    throw ParseError(diagnosis->code, locate(text, stop), std::move(diagnosis->reason));
+  }
+  // Not reached for any text the tokenizer rejects as we know it; its own words otherwise.
+  throw ParseError(ParseErrc::syntaxError, locate(text, stop),
+                   ec ? ec.message() : "extra data after the JSON value");
+}
+
 }  // namespace
 
 boost::json::value parse(std::string_view text) {
   boost::json::basic_parser<RoundingHandler> parser(parseOptions());
   error_code ec;
   const std::size_t consumed = parser.write_some(false, text.data(), text.size(), ec);
-  if (parser.handler().outOfRange()) {
-    throw ParseError(ParseErrc::numberOutOfRange, consumed,
-                     "number out of range: " + parser.handler().number());
-  }
-  if (ec) throw ParseError(ParseErrc::syntaxError, consumed, ec.message());
-  if (consumed < text.size()) {
-    throw ParseError(ParseErrc::syntaxError, consumed, "extra data after the JSON value");
-  }
+  if (parser.handler().outOfRange()) raiseNumberOutOfRange(text, consumed);
+  if (ec || consumed < text.size()) raiseParseFailure(text, consumed, ec);
   return parser.handler().release();
+}
+
+TextLocation locate(std::string_view text, std::size_t offset) noexcept {
+  TextLocation location;
+  location.offset = std::min(offset, text.size());
+  std::size_t lineStart = 0;
+  for (std::size_t i = 0; i < location.offset; ++i) {
+    if (text[i] == '\n') {
+      ++location.line;
+      lineStart = i + 1;
+    }
+  }
+  for (std::size_t i = lineStart; i < location.offset; ++location.column) {
+    i += std::max<std::size_t>(ombrix::detail::utf8SequenceLength(text, i), 1);
+  }
+  return location;
 }
 
 boost::json::value parseObjectOrArray(std::string_view text) {

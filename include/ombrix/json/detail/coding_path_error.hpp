@@ -13,7 +13,10 @@ using ombrix::detail::SystemErrorWithMessage;
 
 // A failure at a place in the coded value: what() is "<action> failed at <path>: <reason>",
 // or "<action> failed: <reason>" at the top level. The path names members by their coding
-// keys and elements by their index: "items[3].price".
+// keys and elements by their index: "items[3].price". A key that is empty or holds '.', '[',
+// ']', '"', '\' or a control character is quoted in brackets, '"' and '\' escaped with a '\'
+// and control characters as \n, \t or \u00XX: totals["a.b"], totals["say \"hi\""]. A byte
+// that is not UTF-8 is shown as \xNN, in either form: the path is always valid UTF-8.
 class CodingPathError : public SystemErrorWithMessage {
  public:
   CodingPathError(std::error_code code, std::string_view action, std::string codingPath,
