@@ -3,7 +3,8 @@
 //   - valid text parses back from the encoder's output unchanged, as a value and as a key,
 //     and the dictionary holds the same text; invalid text fails with invalidText at the
 //     first bad byte, both in the encoder and in the dictionary builder;
-//   - the first eight bytes as a double: std::to_chars' shortest form, read back bit for bit.
+//   - the first eight bytes as a double: std::to_chars' shortest digits in ECMAScript's layout
+//     (a plain reference below), read back bit for bit.
 #include <bit>
 #include <charconv>
 #include <cmath>
@@ -19,8 +20,7 @@
 
 #include <boost/json/parse.hpp>
 
-#include "ombrix/json/detail/text_rules.hpp"
-#include "ombrix/json/detail/value_writers.hpp"
+#include "ombrix/detail/utf8.hpp"
 #include "ombrix/json/encode.hpp"
 #include "ombrix/json/encoder_error.hpp"
 #include "ombrix/json/parse.hpp"
@@ -68,10 +68,19 @@ void expectInvalidText(Encode encode, std::size_t offset) {
   }
 }
 
+// The first invalid byte found one sequence at a time, without the word-at-a-time skip.
+std::size_t firstInvalidBytewise(std::string_view text) {
+  for (std::size_t i = 0; i < text.size();) {
+    const std::size_t length = ombrix::detail::utf8SequenceLength(text, i);
+    if (length == 0) return i;
+    i += length;
+  }
+  return std::string_view::npos;
+}
+
 void checkText(std::string_view text) {
-  const std::size_t invalid = ombrix::json::detail::findInvalidUTF8(text);
-  check(invalid == ombrix::detail::firstInvalidUTF8(text),
-        "fast and plain UTF-8 checks differ");
+  const std::size_t invalid = ombrix::detail::firstInvalidUTF8(text);
+  check(invalid == firstInvalidBytewise(text), "word-wise and bytewise UTF-8 checks differ");
   const bool valid = invalid == std::string_view::npos;
   check(valid == boostAcceptsAsText(text), "UTF-8 validity differs from Boost.JSON's");
 
@@ -91,6 +100,33 @@ void checkText(std::string_view text) {
   check(ombrix::json::toValue(asValue).as_object().at("k").as_string() == text, "dictionary text changed");
 }
 
+// ECMAScript's Number::toString from the digits and exponent of std::to_chars' shortest
+// scientific form, one rule at a time as the standard states them.
+std::string ecmaScript(double value) {
+  char scientific[64];
+  const char* end =
+      std::to_chars(scientific, scientific + sizeof scientific, value, std::chars_format::scientific)
+          .ptr;
+  std::string text(scientific, static_cast<std::size_t>(end - scientific));
+  std::string sign;
+  if (text.front() == '-') {
+    sign = "-";
+    text.erase(0, 1);
+  }
+  const std::size_t e = text.find('e');
+  std::string digits = text.substr(0, e);
+  if (digits.size() > 1) digits.erase(1, 1);  // the point
+  const int k = static_cast<int>(digits.size());
+  const int n = std::stoi(text.substr(e + 1)) + 1;
+  if (digits == "0") return sign + "0";
+  if (k <= n && n <= 21) return sign + digits + std::string(static_cast<std::size_t>(n - k), '0');
+  if (0 < n && n <= 21) return sign + digits.substr(0, n) + "." + digits.substr(n);
+  if (-6 < n && n <= 0) return sign + "0." + std::string(static_cast<std::size_t>(-n), '0') + digits;
+  std::string mantissa = digits.substr(0, 1);
+  if (k > 1) mantissa += "." + digits.substr(1);
+  return sign + mantissa + "e" + (n - 1 < 0 ? "-" : "+") + std::to_string(std::abs(n - 1));
+}
+
 void checkNumber(double value) {
   if (!std::isfinite(value)) {
     try {
@@ -102,10 +138,7 @@ void checkNumber(double value) {
     return;
   }
   const std::string written = ombrix::json::encode(value);
-  char expected[64];
-  const char* end = std::to_chars(expected, expected + sizeof expected, value).ptr;
-  check(written == std::string_view(expected, static_cast<std::size_t>(end - expected)),
-        "not std::to_chars' shortest form");
+  check(written == ecmaScript(value), "not the shortest digits in ECMAScript's layout");
   const boost::json::value read = ombrix::json::parse("[" + written + "]").as_array().at(0);
   const double back = read.is_double()  ? read.get_double()
                       : read.is_int64() ? static_cast<double>(read.get_int64())

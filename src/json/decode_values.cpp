@@ -38,6 +38,12 @@ std::string_view kindName(const boost::json::value& json) {
   raiseDecodingFailure(DecoderErrc::dataCorrupted, what + " does not fit the member's type");
 }
 
+// A number as the encoder writes it: 1e+300, not three hundred digits.
+std::string numberText(double value) {
+  char text[maxNumberLength];
+  return {text, static_cast<std::size_t>(formatShortest(value, text) - text)};
+}
+
 const boost::json::string& textOf(const boost::json::value& json) {
   const boost::json::string* text = json.if_string();
   if (text == nullptr) raiseTypeMismatch("text", json);
@@ -94,7 +100,7 @@ std::int64_t readSignedInteger(const boost::json::value& json, std::int64_t min,
   // -2^63 is exact as a double; 2^63 (the double just above INT64_MAX) is out of range.
   if (value < static_cast<double>(min) || value >= -static_cast<double>(INT64_MIN) ||
       static_cast<std::int64_t>(value) > max) {
-    raiseOutOfRange(std::to_string(value));
+    raiseOutOfRange(numberText(value));
   }
   return static_cast<std::int64_t>(value);
 }
@@ -112,7 +118,7 @@ std::uint64_t readUnsignedInteger(const boost::json::value& json, std::uint64_t 
   if (!json.is_double()) raiseTypeMismatch("a number", json);
   const double value = integralDouble(json);
   if (value < 0 || value >= 18446744073709551616.0 || static_cast<std::uint64_t>(value) > max) {
-    raiseOutOfRange(std::to_string(value));
+    raiseOutOfRange(numberText(value));
   }
   return static_cast<std::uint64_t>(value);
 }
@@ -129,7 +135,7 @@ float readFloat(const boost::json::value& json) {
   // Rounded to the nearest float first: the shortest text of FLT_MAX reads as a double a
   // little above it and must still come back as FLT_MAX.
   const auto narrowed = static_cast<float>(value);
-  if (!std::isfinite(narrowed)) raiseOutOfRange(std::to_string(value));
+  if (!std::isfinite(narrowed)) raiseOutOfRange(numberText(value));
   return narrowed;
 }
 
@@ -192,7 +198,8 @@ Date readDate(const boost::json::value& json) {
   constexpr double latest = 8.2e9;
   if (!(seconds >= earliest && seconds <= latest)) {
     raiseDecodingFailure(DecoderErrc::dataCorrupted,
-                         "date " + std::to_string(seconds) + " is outside the clock's range");
+                         "date " + numberText(seconds) +
+                             " s is outside the clock's range (the years 1677 to 2262)");
   }
   const std::chrono::nanoseconds sinceReference(nanosecondsOfShortestText(seconds));
   return Date{} + referenceDateSinceUnixEpoch + std::chrono::round<Date::duration>(sinceReference);

@@ -1,12 +1,9 @@
 #include "ombrix/json/detail/dictionary_values.hpp"
 
 #include <charconv>
-#include <cmath>
 #include <string_view>
 
-#include "ombrix/json/detail/encoding_failure.hpp"
 #include "json/value_text.hpp"
-#include "ombrix/json/detail/value_writers.hpp"
 
 namespace ombrix::json::detail {
 
@@ -39,7 +36,6 @@ void setParsedNumber(boost::json::value& target, std::string_view text, Number n
 
 template <class Number>
 void setFiniteNumber(boost::json::value& target, Number value) {
-  if (!std::isfinite(value)) raiseNonFiniteNumber(value);
   char text[maxNumberLength];
   const char* const end = formatShortest(value, text);
   setParsedNumber(target, std::string_view(text, static_cast<std::size_t>(end - text)), value);
@@ -49,17 +45,6 @@ void setFiniteNumber(boost::json::value& target, Number value) {
 
 void setNumber(boost::json::value& target, double value) { setFiniteNumber(target, value); }
 void setNumber(boost::json::value& target, float value) { setFiniteNumber(target, value); }
-
-void checkUTF8(std::string_view text) {
-  if (const std::size_t offset = findInvalidUTF8(text); offset != std::string_view::npos) {
-    raiseInvalidText(offset);
-  }
-}
-
-void setText(boost::json::value& target, std::string_view text) {
-  checkUTF8(text);
-  target.emplace_string().assign(text);
-}
 
 void setBase64(boost::json::value& target, std::span<const std::uint8_t> bytes) {
   boost::json::string& text = target.emplace_string();

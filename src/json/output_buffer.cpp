@@ -22,6 +22,12 @@ std::string OutputBuffer::take() && noexcept {
   return std::move(storage_);
 }
 
+std::string OutputBuffer::takeFitting() && {
+  std::string text = std::move(*this).take();
+  if (text.capacity() - text.size() > text.size() / 4 + 4096) text.shrink_to_fit();
+  return text;
+}
+
 void OutputBuffer::release() noexcept {
   std::string().swap(storage_);
   begin_ = cursor_ = end_ = nullptr;
@@ -64,6 +70,7 @@ BuffersLease::~BuffersLease() {
   buffers_->output.clear();
   buffers_->runtime.members.clear();
   buffers_->runtime.keys.clear();
+  buffers_->runtime.objects.clear();
   if (buffers_->output.capacity() > keptCapacity) buffers_->output.release();
   if (buffers_->runtime.keys.capacity() > keptCapacity) std::string().swap(buffers_->runtime.keys);
   threadBuffers().lent = false;

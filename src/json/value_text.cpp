@@ -20,17 +20,16 @@ std::size_t digitCount(std::uint64_t n) noexcept {
   return count;
 }
 
-// The common numbers of API responses (prices, scores, dates with milliseconds) written in
-// fixed notation without the general algorithm, or nullptr when another form may be shorter.
+// The common numbers of API responses (prices, scores, dates with milliseconds) written
+// without the general algorithm, or nullptr when the general one must decide.
 //
 // Any decimal of at most 15 significant digits names exactly one double (DBL_DIG), and when
 // one with k decimals names `magnitude`, magnitude * 10^k lies within 0.25 of it, so rounding
 // finds it. Trying k = 0, 1, ... therefore yields the shortest digits, as std::to_chars
-// would; it also picks fixed over scientific notation unless the latter is shorter, which is
-// left to std::to_chars.
+// would, and in this range ECMAScript writes them in fixed notation.
 char* formatFixed(double value, char* out) noexcept {
   const double magnitude = std::abs(value);
-  if (!(magnitude >= 1e-5 && magnitude < 1e15)) return nullptr;
+  if (!(magnitude >= 1e-6 && magnitude < 1e15)) return nullptr;
   for (std::size_t decimals = 0; decimals < powersOfTen.size(); ++decimals) {
     // Adding one half is exact below 2^52, so truncating rounds to the nearest integer.
     const double scaled = magnitude * powersOfTen[decimals] + 0.5;
@@ -38,19 +37,13 @@ char* formatFixed(double value, char* out) noexcept {
     const auto digits = static_cast<std::uint64_t>(scaled);
     if (static_cast<double>(digits) / powersOfTen[decimals] != magnitude) continue;
     const std::size_t count = digitCount(digits);
-    // Fixed: the integer part (at least "0") and the decimals; scientific: the digits
-    // without trailing zeros, a point when there are several, and e±XX.
-    const std::size_t fixedLength = std::max(count, decimals + 1) + (decimals > 0 ? 1 : 0);
-    std::uint64_t significant = digits;
-    while (significant % 10 == 0) significant /= 10;
-    const std::size_t significantCount = digitCount(significant);
-    const std::size_t scientificLength = significantCount + (significantCount > 1 ? 1 : 0) + 4;
-    if (fixedLength > scientificLength) return nullptr;
+    // The integer part (at least "0") and the decimals.
+    const std::size_t width = std::max(count, decimals + 1);
     if (value < 0) *out++ = '-';
-    char* const end = out + fixedLength;
+    char* const end = out + width + (decimals > 0 ? 1 : 0);
     char* cursor = end;
     std::uint64_t rest = digits;
-    for (std::size_t position = 0; position < std::max(count, decimals + 1); ++position) {
+    for (std::size_t position = 0; position < width; ++position) {
       if (decimals > 0 && position == decimals) *--cursor = '.';
       *--cursor = static_cast<char>('0' + rest % 10);
       rest /= 10;
@@ -60,16 +53,61 @@ char* formatFixed(double value, char* out) noexcept {
   return nullptr;
 }
 
+// ECMAScript's Number::toString layout of the shortest digits std::to_chars finds: with k
+// digits and the value being 0.digits * 10^n, integers up to 21 digits in full, fixed notation
+// down to 1e-6, and d.ddde±x outside. Negative zero keeps its sign ("-0"), so that it reads
+// back as itself.
+template <class Number>
+char* formatECMAScript(Number value, char* out) noexcept {
+  char scientific[maxNumberLength];
+  const char* const end =
+      std::to_chars(scientific, scientific + sizeof scientific, value, std::chars_format::scientific)
+          .ptr;
+  const char* cursor = scientific;
+  if (*cursor == '-') *out++ = *cursor++;
+  char digits[maxNumberLength];
+  int count = 0;
+  for (; *cursor != 'e'; ++cursor) {
+    if (*cursor != '.') digits[count++] = *cursor;
+  }
+  int exponent = 0;
+  std::from_chars(cursor + (cursor[1] == '+' ? 2 : 1), end, exponent);
+  const int n = exponent + 1;
+  if (count == 1 && digits[0] == '0') {
+    *out++ = '0';
+  } else if (count <= n && n <= 21) {
+    out = std::copy_n(digits, count, out);
+    out = std::fill_n(out, n - count, '0');
+  } else if (0 < n && n <= 21) {
+    out = std::copy_n(digits, n, out);
+    *out++ = '.';
+    out = std::copy_n(digits + n, count - n, out);
+  } else if (-6 < n && n <= 0) {
+    *out++ = '0';
+    *out++ = '.';
+    out = std::fill_n(out, -n, '0');
+    out = std::copy_n(digits, count, out);
+  } else {
+    *out++ = digits[0];
+    if (count > 1) {
+      *out++ = '.';
+      out = std::copy_n(digits + 1, count - 1, out);
+    }
+    *out++ = 'e';
+    *out++ = n - 1 < 0 ? '-' : '+';
+    out = std::to_chars(out, out + 4, n - 1 < 0 ? 1 - n : n - 1).ptr;
+  }
+  return out;
+}
+
 }  // namespace
 
 char* formatShortest(double value, char* out) noexcept {
   if (char* end = formatFixed(value, out)) return end;
-  return std::to_chars(out, out + maxNumberLength, value).ptr;
+  return formatECMAScript(value, out);
 }
 
-char* formatShortest(float value, char* out) noexcept {
-  return std::to_chars(out, out + maxNumberLength, value).ptr;
-}
+char* formatShortest(float value, char* out) noexcept { return formatECMAScript(value, out); }
 
 char* formatBase64(std::span<const std::uint8_t> bytes, char* out) noexcept {
   static constexpr char alphabet[] =

@@ -12,7 +12,8 @@ namespace ombrix::json::detail {
 // Enough for the shortest form of any float, double or 64-bit integer.
 inline constexpr std::size_t maxNumberLength = 32;
 
-// The shortest text that reads back as `value`; `value` must be finite. Returns the end.
+// The shortest text that reads back as `value`, laid out as ECMAScript's Number::toString
+// (JSON.stringify) does; `value` must be finite. Returns the end.
 char* formatShortest(double value, char* out) noexcept;
 char* formatShortest(float value, char* out) noexcept;
 

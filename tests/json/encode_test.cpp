@@ -217,8 +217,10 @@ TEST(Encode, DatesAreSecondsSinceTheReferenceDate) {
       {reference + 1s, "1"},
       {reference + 1500ms, "1.5"},
       {reference - 250ms, "-0.25"},
-      {reference + 1ns, "1e-09"},
+      {reference + 1ns, "1e-9"},
+      {reference + 1us, "0.000001"},
       {reference + 725'846'400s, "725846400"},  // 2024-01-01
+      {reference + 788'000'000s, "788000000"},
       {reference + 725'846'400s + 123ms, "725846400.123"},
       {ombrix::Date{}, "-978307200"},  // the Unix epoch, before 2001
       {ombrix::Date{} - 86'400s, "-978393600"},
@@ -238,25 +240,48 @@ TEST(Encode, DataIsPaddedStandardBase64) {
       {ombrix::Data("foob"), R"("Zm9vYg==")"},
       {ombrix::Data("fooba"), R"("Zm9vYmE=")"},
       {ombrix::Data("foobar"), R"("Zm9vYmFy")"},
-      {ombrix::Data{0xFB, 0xFF, 0xBF}, R"("+/+/")"},
+      {ombrix::Data{0xFB, 0xFF, 0xBF}, R"("+\/+\/")"},  // '/' escaped like in any other text
       {ombrix::Data{0x00}, R"("AA==")"},
   };
   for (const auto& c : cases) EXPECT_EQ(encode(c.data), c.json);
 }
 
-TEST(Encode, NumbersUseTheirShortestRoundTripForm) {
+// The shortest round-trip digits, laid out as JSON.stringify does: fixed notation for
+// 1e-6 <= |x| < 1e21, the exponent form outside (negative zero keeps its sign).
+TEST(Encode, NumbersUseTheirShortestDigitsInECMAScriptLayout) {
   const struct {
     double value;
     const char* json;
   } doubles[] = {
-      {0.1, "0.1"},       {1.0, "1"},
-      {-0.0, "-0"},       {1e21, "1e+21"},
-      {1e6, "1e+06"},     {123456.0, "123456"},
-      {5e-324, "5e-324"}, {1.7976931348623157e308, "1.7976931348623157e+308"},
-      {19.99, "19.99"},   {-2.5e-7, "-2.5e-07"},
+      {0.1, "0.1"},
+      {1.0, "1"},
+      {-0.0, "-0"},
+      {19.99, "19.99"},
+      {123456.0, "123456"},
+      {1e6, "1000000"},
+      {7.88e8, "788000000"},
+      {1e15, "1000000000000000"},
+      {123456789012345680000.0, "123456789012345680000"},
+      {1e20, "100000000000000000000"},
+      {999999999999999900000.0, "999999999999999900000"},  // the largest double below 1e21
+      {1e21, "1e+21"},
+      {-1e21, "-1e+21"},
+      {1.5e22, "1.5e+22"},
+      {1e-6, "0.000001"},
+      {1.5e-6, "0.0000015"},
+      {-1.2345e-6, "-0.0000012345"},
+      {9.99e-7, "9.99e-7"},
+      {1e-7, "1e-7"},
+      {1.5e-7, "1.5e-7"},
+      {-2.5e-7, "-2.5e-7"},
+      {5e-324, "5e-324"},
+      {1.7976931348623157e308, "1.7976931348623157e+308"},
   };
-  for (const auto& c : doubles) EXPECT_EQ(encode(c.value), c.json);
+  for (const auto& c : doubles) EXPECT_EQ(encode(c.value), c.json) << c.json;
   EXPECT_EQ(encode(0.1F), "0.1");
+  EXPECT_EQ(encode(1e21F), "1e+21");
+  EXPECT_EQ(encode(3.4028235e38F), "3.4028235e+38");
+  EXPECT_EQ(encode(1e-7F), "1e-7");
   EXPECT_EQ(encode(std::numeric_limits<std::int64_t>::min()), "-9223372036854775808");
   EXPECT_EQ(encode(std::numeric_limits<std::uint64_t>::max()), "18446744073709551615");
   EXPECT_EQ(encode(std::uint8_t{255}), "255");

@@ -117,7 +117,10 @@ TEST(ToValue, NumbersTakeTheKindTheirTextReadsBackAs) {
     expectSameAsEncodeThenParse(std::map<std::string, std::uint64_t>{{"n", value}});
   }
   EXPECT_TRUE(toDictionary(std::map<std::string, double>{{"n", 1.0}}).at("n").is_int64());
-  EXPECT_TRUE(toDictionary(std::map<std::string, double>{{"n", 1e6}}).at("n").is_double());
+  // Written in full up to 1e21 ("1000000"), so read back as an integer where one holds it.
+  EXPECT_TRUE(toDictionary(std::map<std::string, double>{{"n", 1e6}}).at("n").is_int64());
+  EXPECT_TRUE(toDictionary(std::map<std::string, double>{{"n", 1e19}}).at("n").is_uint64());
+  EXPECT_TRUE(toDictionary(std::map<std::string, double>{{"n", 1e20}}).at("n").is_double());
   EXPECT_TRUE(toDictionary(std::map<std::string, double>{{"n", 1e21}}).at("n").is_double());
 }
 

@@ -1,7 +1,10 @@
 #pragma once
-// Well-formed UTF-8, as every text the library writes or names must be.
+// Well-formed UTF-8, as every text the library writes or names must be. The one UTF-8 check of
+// the library: the JSON writer validates with utf8SequenceLength while it escapes.
 #include <cstddef>
 #include <string_view>
+
+#include "ombrix/detail/byte_words.hpp"
 
 namespace ombrix::detail {
 
@@ -38,8 +41,17 @@ constexpr std::size_t utf8SequenceLength(std::string_view text, std::size_t i) n
 }
 
 // The offset of the first byte that does not start a well-formed UTF-8 sequence, or npos.
+// Runs of ASCII are skipped a word at a time.
 constexpr std::size_t firstInvalidUTF8(std::string_view text) noexcept {
+  using namespace byte_words;
   for (std::size_t i = 0; i < text.size();) {
+    const std::size_t count = text.size() - i < wordBytes ? text.size() - i : wordBytes;
+    const Word marks = nonAscii(load(text.data() + i, count, i));
+    if (marks == 0) {
+      i += count;
+      continue;
+    }
+    i += firstMarked(marks);
     const std::size_t length = utf8SequenceLength(text, i);
     if (length == 0) return i;
     i += length;

@@ -29,6 +29,7 @@
 #include <boost/mp11/algorithm.hpp>
 
 #include "ombrix/json/decodable.hpp"
+#include "ombrix/json/detail/coding_steps.hpp"
 #include "ombrix/json/detail/decoding_failure.hpp"
 #include "ombrix/json/detail/record_layout.hpp"
 #include "ombrix/json/detail/value_kind.hpp"
@@ -120,36 +121,31 @@ class Decoding {
     const boost::json::object* object = json.if_object();
     if (object == nullptr) raiseTypeMismatch("an object", json);
     Record record{};
-    std::size_t current = 0;  // the member being read, for the coding path of a failure
-    try {
-      [&]<std::size_t... I>(std::index_sequence<I...>) {
-        (readMember<Record, Layout::declarationOrder[I]>(*object, record, current), ...);
-      }
-      (std::make_index_sequence<Layout::codedCount>{});
-    } catch (DecodingFailure& failure) {
-      failure.path.prependKey(Layout::keys[current]);
-      throw;
-    }
+    [&]<std::size_t... I>(std::index_sequence<I...>) {
+      (readMember<Record, Layout::declarationOrder[I]>(*object, record), ...);
+    }(std::make_index_sequence<Layout::codedCount>{});
     return record;
   }
 
   template <class Record, std::size_t Member>
-  static void readMember(const boost::json::object& object, Record& record, std::size_t& current) {
+  static void readMember(const boost::json::object& object, Record& record) {
     using Layout = RecordLayout<Record>;
     using Descriptor = boost::mp11::mp_at_c<typename Layout::Members, Member>;
     auto& member = record.*Descriptor::pointer;
     using Value = std::remove_cvref_t<decltype(member)>;
-    current = Member;
-    const boost::json::value* found = object.if_contains(Layout::keys[Member]);
-    if constexpr (isNullable<Value>) {
-      member = found == nullptr ? Value{} : read<Value>(*found);
-    } else {
-      if (found == nullptr) raiseDecodingFailure(DecoderErrc::keyNotFound, "key not found");
-      if (found->is_null() && !HasOwnDecoding<Value> && valueKind<Value> != ValueKind::null) {
-        raiseDecodingFailure(DecoderErrc::valueNotFound, "null for a member that is not optional");
+    atKey<DecodingFailure>(Layout::keys[Member], [&] {
+      const boost::json::value* found = object.if_contains(Layout::keys[Member]);
+      if constexpr (isNullable<Value>) {
+        member = found == nullptr ? Value{} : read<Value>(*found);
+      } else {
+        if (found == nullptr) raiseDecodingFailure(DecoderErrc::keyNotFound, "key not found");
+        if (found->is_null() && !HasOwnDecoding<Value> && valueKind<Value> != ValueKind::null) {
+          raiseDecodingFailure(DecoderErrc::valueNotFound,
+                               "null for a member that is not optional");
+        }
+        member = read<Value>(*found);
       }
-      member = read<Value>(*found);
-    }
+    });
   }
 
   template <class Sequence>
@@ -168,20 +164,15 @@ class Decoding {
     } else if constexpr (requires { sequence.reserve(index); }) {
       sequence.reserve(array->size());
     }
-    try {
-      for (; index < array->size(); ++index) {
-        Element element = read<Element>((*array)[index]);
-        if constexpr (isStdArray<Sequence>) {
-          sequence[index] = std::move(element);
-        } else if constexpr (requires { sequence.push_back(std::move(element)); }) {
-          sequence.push_back(std::move(element));
-        } else {
-          sequence.insert(std::move(element));
-        }
+    for (; index < array->size(); ++index) {
+      Element element = atIndex<DecodingFailure>(index, [&] { return read<Element>((*array)[index]); });
+      if constexpr (isStdArray<Sequence>) {
+        sequence[index] = std::move(element);
+      } else if constexpr (requires { sequence.push_back(std::move(element)); }) {
+        sequence.push_back(std::move(element));
+      } else {
+        sequence.insert(std::move(element));
       }
-    } catch (DecodingFailure& failure) {
-      failure.path.prependIndex(index);
-      throw;
     }
     return sequence;
   }
@@ -191,15 +182,10 @@ class Decoding {
     const boost::json::object* object = json.if_object();
     if (object == nullptr) raiseTypeMismatch("an object", json);
     Map map{};
-    std::string_view currentKey;
-    try {
-      for (const auto& member : *object) {
-        currentKey = member.key();
+    for (const auto& member : *object) {
+      atKey<DecodingFailure>(member.key(), [&] {
         map.emplace(std::string(member.key()), read<typename Map::mapped_type>(member.value()));
-      }
-    } catch (DecodingFailure& failure) {
-      failure.path.prependKey(currentKey);
-      throw;
+      });
     }
     return map;
   }

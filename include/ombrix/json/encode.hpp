@@ -5,7 +5,10 @@
 //
 // Fails with EncoderError (see encoder_error.hpp); nothing is returned on failure. The text is
 // written straight into the returned string, reserved once from the size of the previous text
-// of the same type: in the steady state it is the only allocation.
+// of the same type on the same thread: in the steady state it is the only allocation. The
+// returned string holds little more memory than its text: a hint is bounded by
+// maxEncodingSizeHint, and a text much smaller than its buffer is handed back in a fitting one.
+#include <algorithm>
 #include <cstddef>
 #include <string>
 #include <utility>
@@ -16,6 +19,10 @@
 #include "ombrix/json/encoding_options.hpp"
 
 namespace ombrix::json {
+
+// The most a thread reserves up front from the size of its previous text of a type; longer
+// texts grow their buffer as they are written.
+inline constexpr std::size_t maxEncodingSizeHint = std::size_t{1} << 20;
 
 namespace detail {
 
@@ -33,8 +40,8 @@ template <Encodable T>
   detail::BuffersLease lease;
   detail::reportingEncoderErrors(
       [&] { detail::EncoderAccess::encodeInto(out, lease.buffers().runtime, value, options); });
-  lastSize = out.size();
-  return std::move(out).take();
+  lastSize = std::min(out.size(), maxEncodingSizeHint);
+  return std::move(out).takeFitting();
 }
 
 }  // namespace ombrix::json

@@ -1,160 +1,94 @@
 #pragma once
 // An encodable value as a Boost.JSON value: what encoding it compactly and parsing the text back
-// gives, built straight from its description without the text in between.
+// gives, built straight from its description without the text in between (the shape of
+// Boost.JSON's value_from, as a sink of json::traverse).
 //
 //   boost::json::value row = ombrix::json::toValue(profile);
 //
 // Every key, value and kind is the one a correctly rounded parse of encode(value) yields
 // (1.0 becomes the int64 1, every double comes back bit for bit), and so is every failure:
 // EncoderError when the value cannot be encoded (a non-finite number, text that is not UTF-8,
-// a type's own encoding that gives up). Values of types with their own encoding are encoded
-// and parsed back, as text.
+// nesting deeper than maxEncodingDepth, a shared_ptr cycle among them, a type's own encoding
+// that gives up). Values of types with their own encoding are encoded and parsed back.
 #include <cstddef>
 #include <cstdint>
-#include <ranges>
-#include <system_error>
-#include <type_traits>
-#include <utility>
+#include <string_view>
+#include <vector>
 
 #include <boost/json/array.hpp>
 #include <boost/json/object.hpp>
 #include <boost/json/value.hpp>
-#include <boost/mp11/algorithm.hpp>
+#include <boost/uuid/uuid.hpp>
 
-#include "ombrix/values/date.hpp"
 #include "ombrix/json/detail/dictionary_values.hpp"
-#include "ombrix/json/detail/encoding_buffers.hpp"
-#include "ombrix/json/detail/encoding_failure.hpp"
 #include "ombrix/json/detail/record_layout.hpp"
-#include "ombrix/json/detail/value_kind.hpp"
-#include "ombrix/json/encoder.hpp"
 #include "ombrix/json/parse.hpp"
+#include "ombrix/json/traverse.hpp"
+#include "ombrix/json/value_sink.hpp"
+#include "ombrix/values/data.hpp"
+#include "ombrix/values/date.hpp"
 
 namespace ombrix::json {
 
 namespace detail {
 
-// Builds each value in its final place (array elements and object members are made null
-// first, then filled), so that nothing is built twice or moved.
+// Builds each value in its final place: an element or member is made null first, then filled,
+// so that nothing is built twice or moved.
 class DictionaryBuilder {
  public:
-  template <class T>
-  static void build(boost::json::value& target, const T& value) {
-    constexpr ValueKind kind = valueKind<T>;
-    if constexpr (HasOwnEncoding<T>) {
-      BuffersLease lease;
-      EncoderAccess::encodeInto(lease.buffers(), value, {});
-      target = parse(lease.buffers().output.view());
-    } else if constexpr (kind == ValueKind::null) {
-      target.emplace_null();
-    } else if constexpr (kind == ValueKind::boolean) {
-      target.emplace_bool() = value;
-    } else if constexpr (kind == ValueKind::integer) {
-      // Read back from text, a non-negative integer that fits is an int64.
-      if constexpr (std::is_signed_v<T>) {
-        target.emplace_int64() = value;
-      } else if (value <= static_cast<std::uint64_t>(INT64_MAX)) {
-        target.emplace_int64() = static_cast<std::int64_t>(value);
-      } else {
-        target.emplace_uint64() = value;
-      }
-    } else if constexpr (kind == ValueKind::floating) {
-      setNumber(target, value);
-    } else if constexpr (kind == ValueKind::text) {
-      setText(target, value);
-    } else if constexpr (kind == ValueKind::date) {
-      setNumber(target, secondsSinceReferenceDate(value));
-    } else if constexpr (kind == ValueKind::data) {
-      setBase64(target, value.bytes());
-    } else if constexpr (kind == ValueKind::uuid) {
-      setUUID(target, value);
-    } else if constexpr (kind == ValueKind::nullable) {
-      if (value) {
-        build(target, *value);
-      } else {
-        target.emplace_null();
-      }
-    } else if constexpr (kind == ValueKind::map) {
-      buildMap(target.emplace_object(), value);
-    } else if constexpr (kind == ValueKind::sequence) {
-      buildSequence(target.emplace_array(), value);
-    } else if constexpr (kind == ValueKind::record) {
-      buildRecord(target.emplace_object(), value);
-    } else {
-      static_assert(alwaysFalse<T>, "ombrix::json cannot encode this type (see encoder.hpp)");
-    }
+  static constexpr MemberOrder memberOrder = MemberOrder::declared;
+
+  explicit DictionaryBuilder(boost::json::value& root) : target_(&root) {}
+
+  void null() { target_->emplace_null(); }
+  void boolean(bool value) { target_->emplace_bool() = value; }
+  void integer(std::int64_t value) { target_->emplace_int64() = value; }
+  void integer(std::uint64_t value) { target_->emplace_uint64() = value; }
+  void number(double value) { setNumber(*target_, value); }
+  void number(float value) { setNumber(*target_, value); }
+  void text(std::string_view value) { target_->emplace_string().assign(value); }
+  void date(Date value) { setNumber(*target_, secondsSinceReferenceDate(value)); }
+  void data(const Data& value) { setBase64(*target_, value.bytes()); }
+  void uuid(const boost::uuids::uuid& value) { setUUID(*target_, value); }
+  void json(std::string_view text) { *target_ = parse(text); }
+
+  template <class Record>
+  void beginRecord() {
+    open(target_->emplace_object()).reserve(RecordLayout<Record>::codedCount);
   }
+  template <class Member>
+  void member(bool /*first*/) {
+    target_ = &containers_.back()->get_object().emplace(Member::key, nullptr).first->value();
+  }
+  template <class Record>
+  void endRecord(bool /*empty*/) {
+    containers_.pop_back();
+  }
+
+  void beginArray(std::size_t size) {
+    boost::json::array& array = open(target_->emplace_array());
+    if (size != unknownSize) array.reserve(size);
+  }
+  void element(std::size_t /*index*/) {
+    target_ = &containers_.back()->get_array().emplace_back(nullptr);
+  }
+  void endArray(bool /*empty*/) { containers_.pop_back(); }
+
+  void beginObject(std::size_t size) { open(target_->emplace_object()).reserve(size); }
+  void key(std::string_view key, bool /*first*/) {
+    target_ = &containers_.back()->get_object().emplace(key, nullptr).first->value();
+  }
+  void endObject(bool /*empty*/) { containers_.pop_back(); }
 
  private:
-  template <class Record>
-  static void buildRecord(boost::json::object& object, const Record& record) {
-    using Layout = RecordLayout<Record>;
-    static_assert(Layout::keysAreDistinct, "two members of this record are coded under one key");
-    static_assert(Layout::keysAreUTF8, "a coding key of this record is not valid UTF-8");
-    object.reserve(Layout::codedCount);
-    std::size_t current = 0;  // the member being built, for the coding path of a failure
-    try {
-      [&]<std::size_t... I>(std::index_sequence<I...>) {
-        (addMember<Record, Layout::declarationOrder[I]>(object, record, current), ...);
-      }
-      (std::make_index_sequence<Layout::codedCount>{});
-    } catch (EncodingFailure& failure) {
-      failure.path.prependKey(Layout::keys[current]);
-      throw;
-    }
+  template <class Container>
+  Container& open(Container& container) {
+    containers_.push_back(target_);
+    return container;
   }
 
-  template <class Record, std::size_t Member>
-  static void addMember(boost::json::object& object, const Record& record, std::size_t& current) {
-    using Layout = RecordLayout<Record>;
-    using Descriptor = boost::mp11::mp_at_c<typename Layout::Members, Member>;
-    const auto& value = record.*Descriptor::pointer;
-    using Value = std::remove_cvref_t<decltype(value)>;
-    if constexpr (isNullable<Value>) {
-      if (!value) return;
-    }
-    current = Member;
-    boost::json::value& target = object.emplace(Layout::keys[Member], nullptr).first->value();
-    if constexpr (isNullable<Value>) {
-      build(target, *value);
-    } else {
-      build(target, value);
-    }
-  }
-
-  template <class Sequence>
-  static void buildSequence(boost::json::array& array, const Sequence& sequence) {
-    using Element = std::ranges::range_value_t<const Sequence>;
-    if constexpr (std::ranges::sized_range<const Sequence>)
-      array.reserve(std::ranges::size(sequence));
-    std::size_t index = 0;
-    try {
-      for (const auto& element : sequence) {
-        build<Element>(array.emplace_back(nullptr), element);
-        ++index;
-      }
-    } catch (EncodingFailure& failure) {
-      failure.path.prependIndex(index);
-      throw;
-    }
-  }
-
-  template <class Map>
-  static void buildMap(boost::json::object& object, const Map& map) {
-    using Mapped = typename Map::mapped_type;
-    object.reserve(map.size());
-    std::string_view currentKey;
-    try {
-      for (const auto& [key, value] : map) {
-        currentKey = key;
-        checkUTF8(key);
-        build<Mapped>(object.emplace(key, nullptr).first->value(), value);
-      }
-    } catch (EncodingFailure& failure) {
-      failure.path.prependKey(currentKey);
-      throw;
-    }
-  }
+  boost::json::value* target_;                  // where the next value goes
+  std::vector<boost::json::value*> containers_;  // the open arrays and objects, innermost last
 };
 
 }  // namespace detail
@@ -162,7 +96,8 @@ class DictionaryBuilder {
 template <Encodable T>
 [[nodiscard]] boost::json::value toValue(const T& value) {
   boost::json::value built;
-  detail::reportingEncoderErrors([&] { detail::DictionaryBuilder::build(built, value); });
+  detail::DictionaryBuilder builder(built);
+  traverse(builder, value);
   return built;
 }
 

@@ -3,22 +3,17 @@
 // them after a correctly rounded parse (compiled in src/json/).
 #include <cstdint>
 #include <span>
-#include <string_view>
 
 #include <boost/json/value.hpp>
 #include <boost/uuid/uuid.hpp>
 
 namespace ombrix::json::detail {
 
-// `target` becomes what reading the encoder's text for a number gives: without fraction or
-// exponent an int64, else a uint64, else a double (1.0 is written "1" and becomes the int64 1;
-// 1e6 is written "1e+06" and stays a double). Non-finite values fail like the encoder.
+// `target` becomes what reading the encoder's text for a finite number gives: without
+// fraction or exponent an int64, else a uint64, else a double (1.0 is written "1" and becomes
+// the int64 1; 1e21 is written "1e+21" and 1e20 in full, and both stay doubles).
 void setNumber(boost::json::value& target, double value);
 void setNumber(boost::json::value& target, float value);
-
-// Fails like the encoder when `text` is not valid UTF-8.
-void setText(boost::json::value& target, std::string_view text);
-void checkUTF8(std::string_view text);
 
 void setBase64(boost::json::value& target, std::span<const std::uint8_t> bytes);
 void setUUID(boost::json::value& target, const boost::uuids::uuid& uuid);

@@ -19,10 +19,18 @@ struct RuntimeMember {
   std::size_t end;
 };
 
-// The members of the objects being written whose keys are only known at run time.
+// Where the members of one open object start in RuntimeMembers.
+struct RuntimeObject {
+  std::size_t firstMember;
+  std::size_t keysStart;
+};
+
+// The members of the objects being written whose keys are only known at run time, and the
+// objects they belong to, innermost last.
 struct RuntimeMembers {
   std::vector<RuntimeMember> members;
   std::string keys;
+  std::vector<RuntimeObject> objects;
 };
 
 struct EncodingBuffers {

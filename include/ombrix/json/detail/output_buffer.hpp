@@ -45,6 +45,10 @@ class OutputBuffer {
   void clear() noexcept { cursor_ = begin_; }
   // The text written, as a string; the buffer is left empty.
   [[nodiscard]] std::string take() && noexcept;
+  // The same, moved into a string of fitting capacity when the buffer is much larger than the
+  // text (more than a quarter and 4 KiB beyond it), so that a caller keeping the text does not
+  // keep the rest.
+  [[nodiscard]] std::string takeFitting() &&;
   // Gives the memory back.
   void release() noexcept;
 

@@ -43,11 +43,13 @@ consteval ombrix::detail::FixedString<Length> quoted(std::string_view text) {
   return out;
 }
 
-// The members a record's JSON holds: its public data members, those of its described bases
-// first (a derived record's value includes them, and so do its coding keys and table columns).
+// The members a record's JSON holds: every data member it describes, whatever its access,
+// those of its described bases first (a derived record's value includes them, and so do its
+// coding keys and table columns).
 template <DescribedRecord T>
-using CodedMembers = boost::describe::describe_members<T, boost::describe::mod_public |
-                                                              boost::describe::mod_inherited>;
+using CodedMembers = boost::describe::describe_members<
+    T, boost::describe::mod_public | boost::describe::mod_protected |
+           boost::describe::mod_private | boost::describe::mod_inherited>;
 
 template <DescribedRecord T>
 struct RecordLayout {
@@ -93,6 +95,12 @@ struct RecordLayout {
     return std::ranges::all_of(
         keys, [](std::string_view key) { return firstInvalidUTF8(key) == std::string_view::npos; });
   }();
+
+  // The place of member `index` among the coded members in declaration order.
+  static constexpr std::size_t positionOf(std::size_t index) {
+    return static_cast<std::size_t>(std::ranges::find(declarationOrder, index) -
+                                    declarationOrder.begin());
+  }
 
   template <std::size_t I>
   static constexpr auto quotedKey = quoted<quotedLength(keys[I])>(keys[I]);

@@ -1,0 +1,295 @@
+#pragma once
+// The text writer: the sink of the walk that json::encode and logAPIResponse use. It writes
+// straight into one buffer, with no document tree and no per-value allocation.
+//
+// Its layout options are template parameters, so compact and pretty text, sorted or not, are
+// separate instantiations with no option tested per value. Each record member's key is
+// prepared at compile time with its quotes and colon (and, compactly, the comma before it).
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+#include <string_view>
+#include <type_traits>
+
+#include <boost/uuid/uuid.hpp>
+
+#include "ombrix/detail/fixed_string.hpp"
+#include "ombrix/json/detail/coding_steps.hpp"
+#include "ombrix/json/detail/encoding_buffers.hpp"
+#include "ombrix/json/detail/encoding_failure.hpp"
+#include "ombrix/json/detail/output_buffer.hpp"
+#include "ombrix/json/detail/value_writers.hpp"
+#include "ombrix/json/detail/walk.hpp"
+#include "ombrix/json/encoder.hpp"
+#include "ombrix/json/encoding_options.hpp"
+#include "ombrix/json/value_sink.hpp"
+#include "ombrix/values/data.hpp"
+#include "ombrix/values/date.hpp"
+
+namespace ombrix::json::detail {
+
+// What every writer of one encoding shares.
+struct WriterState {
+  OutputBuffer& out;
+  RuntimeMembers& runtime;
+  EncodingOptions options;
+  std::size_t level = 0;  // the objects and arrays open, for the indentation of pretty text
+};
+
+// A member's key as written: "key": compactly (after an optional comma), "key" : pretty.
+template <class Member, bool Pretty>
+inline constexpr auto preparedKey = [] {
+  constexpr const auto& quoted = Member::Layout::template quotedKey<Member::index>;
+  ombrix::detail::FixedString<std::remove_cvref_t<decltype(quoted)>::capacity() + 3> text;
+  text.append(quoted.view());
+  text.append(Pretty ? " : " : ":");
+  return text;
+}();
+
+template <bool Pretty, bool Sorted>
+class TextWriter {
+ public:
+  static constexpr bool validatesText = true;  // while escaping, in the same scan
+  static constexpr MemberOrder memberOrder = Sorted ? MemberOrder::sorted : MemberOrder::declared;
+
+  explicit TextWriter(WriterState& state) noexcept : state_(state), out_(state.out) {}
+
+  void null() { out_.append("null"); }
+  void boolean(bool value) { out_.append(value ? std::string_view("true") : "false"); }
+  void integer(std::int64_t value) { writeInteger(out_, value); }
+  void integer(std::uint64_t value) { writeInteger(out_, value); }
+  void number(double value) { writeNumber(out_, value); }
+  void number(float value) { writeNumber(out_, value); }
+  [[gnu::always_inline]] void text(std::string_view value) { writeQuotedText(out_, value); }
+  void date(Date value) { writeNumber(out_, secondsSinceReferenceDate(value)); }
+  void data(const Data& value) { writeBase64(out_, value.bytes()); }
+  void uuid(const boost::uuids::uuid& value) { writeUUID(out_, value); }
+  void json(std::string_view text) { out_.append(text); }
+  // A type with its own encoding writes into this text through an Encoder.
+  template <class T>
+  void writeOwn(const T& value, std::size_t& depth) {
+    Encoder encoder(state_, depth);
+    encodeJSON(encoder, value);
+    if (encoder.valueExpected_) encoder.fail("the type's own encoding wrote no value");
+  }
+
+  template <class Record>
+  void beginRecord() {
+    open('{');
+  }
+  template <class Member>
+  [[gnu::always_inline]] void member(bool first) {
+    constexpr const auto& key = preparedKey<Member, Pretty>;
+    if constexpr (Pretty) {
+      const std::size_t lineBreak = lineBreakLength();
+      char* cursor = out_.ensure(1 + lineBreak + lineBreakSlack + key.size());
+      *cursor = ',';
+      cursor = writeLineBreak(cursor + (first ? 0 : 1), lineBreak);
+      std::memcpy(cursor, key.chars, key.size());
+      out_.setCursor(cursor + key.size());
+    } else {
+      char* cursor = out_.ensure(1 + key.size());
+      *cursor = ',';
+      cursor += first ? 0 : 1;
+      std::memcpy(cursor, key.chars, key.size());
+      out_.setCursor(cursor + key.size());
+    }
+  }
+  template <class Record>
+  void endRecord(bool empty) {
+    close('}', empty);
+  }
+
+  void beginArray(std::size_t /*size*/) { open('['); }
+  void element(std::size_t index) {
+    const std::size_t lineBreak = lineBreakLength();
+    char* cursor = out_.ensure(1 + lineBreak + lineBreakSlack);
+    *cursor = ',';
+    out_.setCursor(writeLineBreak(cursor + (index == 0 ? 0 : 1), lineBreak));
+  }
+  void endArray(bool empty) { close(']', empty); }
+
+  // Objects with keys known only at run time, sorted when they close.
+  void beginObject(std::size_t /*size*/) {
+    open('{');
+    if constexpr (Sorted) {
+      state_.runtime.objects.push_back({state_.runtime.members.size(), state_.runtime.keys.size()});
+    }
+  }
+  void key(std::string_view key, bool first) {
+    if (!first) out_.push(',');
+    if constexpr (Sorted) {
+      RuntimeMembers& runtime = state_.runtime;
+      // Members are separated by exactly one ',': the previous one ends before it.
+      if (!first) runtime.members.back().end = out_.size() - 1;
+      runtime.members.push_back({runtime.keys.size(), key.size(), out_.size(), 0});
+      runtime.keys.append(key);
+    }
+    const std::size_t lineBreak = lineBreakLength();
+    out_.setCursor(writeLineBreak(out_.ensure(lineBreak + lineBreakSlack), lineBreak));
+    writeQuotedText(out_, key);
+    out_.append(Pretty ? std::string_view(" : ") : ":");
+  }
+  void endObject(bool empty) {
+    if constexpr (Sorted) {
+      RuntimeMembers& runtime = state_.runtime;
+      const RuntimeObject object = runtime.objects.back();
+      runtime.objects.pop_back();
+      if (!empty) {
+        runtime.members.back().end = out_.size();
+        sortRuntimeMembers(out_, runtime, object.firstMember, object.keysStart);
+      }
+    }
+    close('}', empty);
+  }
+
+ private:
+  void open(char bracket) {
+    out_.push(bracket);
+    if constexpr (Pretty) ++state_.level;
+  }
+  void close(char bracket, bool empty) {
+    if constexpr (Pretty) {
+      --state_.level;
+      const std::size_t lineBreak = empty ? 0 : lineBreakLength();
+      char* cursor = writeLineBreak(out_.ensure(lineBreak + lineBreakSlack + 1), lineBreak);
+      *cursor++ = bracket;
+      out_.setCursor(cursor);
+    } else {
+      out_.push(bracket);
+    }
+  }
+
+  // A line break and the indentation, `length` bytes in all (none when 0). The spaces are
+  // stored sixteen at a time, so the room ensured must exceed `length` by lineBreakSlack.
+  static constexpr std::size_t lineBreakSlack = 16;
+  [[gnu::always_inline]] static char* writeLineBreak(char* cursor, std::size_t length) noexcept {
+    if constexpr (Pretty) {
+      static constexpr char spaces[lineBreakSlack + 1] = "                ";
+      *cursor = '\n';
+      for (std::size_t done = 1; done < length; done += lineBreakSlack) {
+        std::memcpy(cursor + done, spaces, lineBreakSlack);
+      }
+      return cursor + length;
+    } else {
+      return cursor;
+    }
+  }
+  [[nodiscard]] std::size_t lineBreakLength() const noexcept {
+    if constexpr (Pretty) {
+      return 2 * state_.level + 1;
+    } else {
+      return 0;
+    }
+  }
+
+  WriterState& state_;
+  OutputBuffer& out_;
+};
+
+// Calls visit(writer) with the text writer of `state`'s options.
+template <class Visit>
+void withTextWriter(WriterState& state, Visit&& visit) {
+  const auto run = [&]<bool Pretty, bool Sorted>() {
+    TextWriter<Pretty, Sorted> writer(state);
+    visit(writer);
+  };
+  if (state.options.prettyPrinted) {
+    if (state.options.sortedKeys) {
+      run.template operator()<true, true>();
+    } else {
+      run.template operator()<true, false>();
+    }
+  } else if (state.options.sortedKeys) {
+    run.template operator()<false, true>();
+  } else {
+    run.template operator()<false, false>();
+  }
+}
+
+// The library's way in: encodes one value, appending its text to `out`.
+struct EncoderAccess {
+  template <class T>
+  static void encodeInto(OutputBuffer& out, RuntimeMembers& runtime, const T& value,
+                         EncodingOptions options) {
+    WriterState state{out, runtime, options};
+    std::size_t depth = 0;
+    withTextWriter(state, [&](auto& writer) { Walk(writer, depth).value(value); });
+  }
+  template <class T>
+  static void encodeInto(EncodingBuffers& buffers, const T& value, EncodingOptions options) {
+    encodeInto(buffers.output, buffers.runtime, value, options);
+  }
+};
+
+template <class T>
+void encodeOwnCompact(EncodingBuffers& buffers, const T& value, std::size_t depth) {
+  WriterState state{buffers.output, buffers.runtime, {}};
+  TextWriter<false, false>(state).writeOwn(value, depth);
+}
+
+}  // namespace ombrix::json::detail
+
+namespace ombrix::json {
+
+inline const EncodingOptions& Encoder::options() const noexcept { return state_.options; }
+
+template <class Visit>
+void Encoder::withWriter(Visit&& visit) {
+  detail::withTextWriter(state_, std::forward<Visit>(visit));
+}
+
+template <Encodable T>
+void Encoder::encode(const T& value) {
+  claimValue();
+  withWriter([&](auto& writer) { detail::Walk(writer, depth_).value(value); });
+}
+
+template <std::invocable<ArrayEncoder&> WriteElements>
+void Encoder::encodeArray(WriteElements&& writeElements) {
+  claimValue();
+  detail::enterLevel(depth_);
+  withWriter([](auto& writer) { writer.beginArray(unknownSize); });
+  ArrayEncoder array(*this);
+  std::forward<WriteElements>(writeElements)(array);
+  withWriter([&](auto& writer) { writer.endArray(array.count_ == 0); });
+  --depth_;
+}
+
+template <std::invocable<ObjectEncoder&> WriteMembers>
+void Encoder::encodeObject(WriteMembers&& writeMembers) {
+  claimValue();
+  detail::enterLevel(depth_);
+  withWriter([](auto& writer) { writer.beginObject(unknownSize); });
+  ObjectEncoder object(*this);
+  std::forward<WriteMembers>(writeMembers)(object);
+  withWriter([&](auto& writer) { writer.endObject(object.empty_); });
+  --depth_;
+}
+
+template <Encodable T>
+void ArrayEncoder::encode(const T& value) {
+  detail::atIndex<detail::EncodingFailure>(count_, [&] {
+    encoder_.withWriter([&](auto& writer) {
+      writer.element(count_);
+      detail::Walk(writer, encoder_.depth_).value(value);
+    });
+  });
+  ++count_;
+}
+
+template <Encodable T>
+void ObjectEncoder::encode(std::string_view key, const T& value) {
+  if constexpr (detail::isNullable<T>) {
+    if (!value) return;
+  }
+  detail::atKey<detail::EncodingFailure>(key, [&] {
+    encoder_.withWriter([&](auto& writer) {
+      writer.key(key, empty_);
+      detail::Walk(writer, encoder_.depth_).value(value);
+    });
+  });
+  empty_ = false;
+}
+
+}  // namespace ombrix::json

@@ -1,0 +1,198 @@
+#pragma once
+// The one walk over an encodable value: the dispatch over the kinds of value, the members of
+// records, the depth limit and the coding path. Sinks (value_sink.hpp) receive what it finds.
+#include <cmath>
+#include <cstddef>
+#include <cstdint>
+#include <ranges>
+#include <string>
+#include <string_view>
+#include <type_traits>
+#include <utility>
+
+#include "ombrix/detail/utf8.hpp"
+#include "ombrix/json/detail/coding_steps.hpp"
+#include "ombrix/json/detail/encoding_buffers.hpp"
+#include "ombrix/json/detail/encoding_failure.hpp"
+#include "ombrix/json/detail/record_layout.hpp"
+#include "ombrix/json/detail/value_kind.hpp"
+#include "ombrix/json/encodable.hpp"
+#include "ombrix/json/encoding_depth.hpp"
+#include "ombrix/json/value_sink.hpp"
+
+namespace ombrix::json::detail {
+
+// One more level of nesting at `depth`, or the encoding fails.
+inline void enterLevel(std::size_t& depth) {
+  if (++depth > maxEncodingDepth) {
+    raiseEncodingFailure(EncoderErrc::invalidValue,
+                         "nesting is deeper than " + std::to_string(maxEncodingDepth) + " levels");
+  }
+}
+
+template <class Sink>
+inline constexpr bool sinkValidatesText = requires {
+  requires Sink::validatesText;
+};
+
+inline void checkText(std::string_view text) {
+  if (const std::size_t offset = ombrix::detail::firstInvalidUTF8(text);
+      offset != std::string_view::npos) {
+    raiseInvalidText(offset);
+  }
+}
+
+// The compact text of a value with its own encoding, nested `depth` levels deep, in `buffers`
+// (defined with the text writer, text_writer.hpp).
+template <class T>
+void encodeOwnCompact(EncodingBuffers& buffers, const T& value, std::size_t depth);
+
+template <class Sink>
+class Walk {
+ public:
+  // `depth` counts the objects and arrays open around the value; it outlives the walk.
+  Walk(Sink& sink, std::size_t& depth) noexcept : sink_(sink), depth_(depth) {}
+
+  template <class T>
+  [[gnu::always_inline]] inline void value(const T& value) {
+    constexpr ValueKind kind = valueKind<T>;
+    if constexpr (HasOwnEncoding<T>) {
+      own(value);
+    } else if constexpr (kind == ValueKind::null) {
+      sink_.null();
+    } else if constexpr (kind == ValueKind::boolean) {
+      sink_.boolean(value);
+    } else if constexpr (kind == ValueKind::integer) {
+      if constexpr (std::is_signed_v<T>) {
+        sink_.integer(static_cast<std::int64_t>(value));
+      } else if constexpr (sizeof(T) < sizeof(std::uint64_t)) {
+        sink_.integer(static_cast<std::int64_t>(value));
+      } else if (value <= static_cast<std::uint64_t>(INT64_MAX)) {
+        sink_.integer(static_cast<std::int64_t>(value));
+      } else {
+        sink_.integer(static_cast<std::uint64_t>(value));
+      }
+    } else if constexpr (kind == ValueKind::floating) {
+      // Non-finite numbers are the one floating-point value JSON has no text for.
+      if (!std::isfinite(value)) raiseNonFiniteNumber(value);
+      sink_.number(value);
+    } else if constexpr (kind == ValueKind::text) {
+      if constexpr (!sinkValidatesText<Sink>) checkText(value);
+      sink_.text(std::string_view(value));
+    } else if constexpr (kind == ValueKind::date) {
+      sink_.date(value);
+    } else if constexpr (kind == ValueKind::data) {
+      sink_.data(value);
+    } else if constexpr (kind == ValueKind::uuid) {
+      sink_.uuid(value);
+    } else if constexpr (kind == ValueKind::nullable) {
+      if (value) {
+        this->value(*value);
+      } else {
+        sink_.null();
+      }
+    } else if constexpr (kind == ValueKind::map) {
+      map(value);
+    } else if constexpr (kind == ValueKind::sequence) {
+      sequence(value);
+    } else if constexpr (kind == ValueKind::record) {
+      record(value);
+    } else {
+      static_assert(alwaysFalse<T>,
+                    "ombrix::json cannot encode this type: describe it with BOOST_DESCRIBE_STRUCT "
+                    "or give it a friend encodeJSON(ombrix::json::Encoder&, const T&) (maps need "
+                    "text keys; character types are not numbers)");
+    }
+  }
+
+ private:
+  template <class T>
+  void own(const T& value) {
+    if constexpr (requires { sink_.writeOwn(value, depth_); }) {
+      sink_.writeOwn(value, depth_);  // the text writer lets the type write into its own text
+    } else {
+      BuffersLease lease;
+      encodeOwnCompact(lease.buffers(), value, depth_);
+      sink_.json(lease.buffers().output.view());
+    }
+  }
+
+  template <class Record>
+  void record(const Record& record) {
+    using Layout = RecordLayout<Record>;
+    static_assert(Layout::keysAreDistinct, "two members of this record are coded under one key");
+    static_assert(Layout::keysAreUTF8, "a coding key of this record is not valid UTF-8");
+    constexpr const auto& order =
+        Sink::memberOrder == MemberOrder::sorted ? Layout::sortedOrder : Layout::declarationOrder;
+    enterLevel(depth_);
+    sink_.template beginRecord<Record>();
+    bool empty = true;
+    [&]<std::size_t... I>(std::index_sequence<I...>) {
+      (member<CodedMember<Record, order[I]>>(record, empty), ...);
+    }(std::make_index_sequence<Layout::codedCount>{});
+    sink_.template endRecord<Record>(empty);
+    --depth_;
+  }
+
+  template <class Member, class Record>
+  [[gnu::always_inline]] inline void member(const Record& record, bool& empty) {
+    const auto& value = record.*Member::Descriptor::pointer;
+    if constexpr (isNullable<typename Member::Value>) {
+      if (!value) return;
+    }
+    atKey<EncodingFailure>(Member::key, [&] {
+      sink_.template member<Member>(empty);
+      empty = false;
+      if constexpr (isNullable<typename Member::Value>) {
+        this->value(*value);
+      } else {
+        this->value(value);
+      }
+    });
+  }
+
+  template <class Sequence>
+  void sequence(const Sequence& sequence) {
+    // Elements are passed as the range's value type so that proxies (std::vector<bool>) work.
+    using Element = std::ranges::range_value_t<const Sequence>;
+    enterLevel(depth_);
+    if constexpr (std::ranges::sized_range<const Sequence>) {
+      sink_.beginArray(static_cast<std::size_t>(std::ranges::size(sequence)));
+    } else {
+      sink_.beginArray(unknownSize);
+    }
+    std::size_t index = 0;
+    for (const auto& element : sequence) {
+      atIndex<EncodingFailure>(index, [&] {
+        sink_.element(index);
+        value<Element>(element);
+      });
+      ++index;
+    }
+    sink_.endArray(index == 0);
+    --depth_;
+  }
+
+  template <class Map>
+  void map(const Map& map) {
+    using Mapped = typename Map::mapped_type;
+    enterLevel(depth_);
+    sink_.beginObject(map.size());
+    bool first = true;
+    for (const auto& [key, mapped] : map) {
+      atKey<EncodingFailure>(key, [&] {
+        if constexpr (!sinkValidatesText<Sink>) checkText(key);
+        sink_.key(std::string_view(key), first);
+        first = false;
+        value<Mapped>(mapped);
+      });
+    }
+    sink_.endObject(first);
+    --depth_;
+  }
+
+  Sink& sink_;
+  std::size_t& depth_;
+};
+
+}  // namespace ombrix::json::detail
