@@ -67,7 +67,7 @@ char* formatECMAScript(Number value, char* out) noexcept {
   if (*cursor == '-') *out++ = *cursor++;
   char digits[maxNumberLength];
   int count = 0;
-  for (; *cursor != 'e'; ++cursor) {
+  for (; cursor != end && *cursor != 'e'; ++cursor) {
     if (*cursor != '.') digits[count++] = *cursor;
   }
   int exponent = 0;
