@@ -1,7 +1,8 @@
 // camelCaseToSnakeCase over typical column identifiers, against the regular-expression
 // engines that implement the pattern "([a-z0-9])([A-Z])" with the template "$1_$2" followed
-// by lower-casing, and against a plain copy of the input (the floor: any conversion returns a
-// new std::string).
+// by lower-casing, and against building the results' strings from ready-made copies (the
+// floor: any conversion returns a new std::string of the result's length, and the four results
+// longer than std::string's own buffer must allocate).
 #define PCRE2_CODE_UNIT_WIDTH 8
 #include <benchmark/benchmark.h>
 #include <pcre2.h>
@@ -32,12 +33,13 @@ void lowerAscii(std::string& text) {
   for (char& c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
 }
 
-template <class Convert>
-void runOverIdentifiers(benchmark::State& state, Convert convert) {
+// Runs convert over every text of `inputs`, each the counterpart of one identifier.
+template <class Inputs, class Convert>
+void runOver(benchmark::State& state, const Inputs& inputs, Convert convert) {
   const ombrix::bench::AllocationScope allocations;
   for (auto _ : state) {
-    for (const std::string_view identifier : identifiers) {
-      auto converted = convert(identifier);
+    for (const std::string_view input : inputs) {
+      auto converted = convert(input);
       benchmark::DoNotOptimize(converted);
     }
   }
@@ -47,13 +49,30 @@ void runOverIdentifiers(benchmark::State& state, Convert convert) {
       benchmark::Counter::kAvgIterations);
 }
 
+template <class Convert>
+void runOverIdentifiers(benchmark::State& state, Convert convert) {
+  runOver(state, identifiers, convert);
+}
+
+// The results, worked out once by the regular expression of the definition.
+std::array<std::string, identifiers.size()> snakeCaseResults() {
+  const std::regex pattern("([a-z0-9])([A-Z])");
+  std::array<std::string, identifiers.size()> results;
+  for (std::size_t i = 0; i < identifiers.size(); ++i) {
+    results[i] = std::regex_replace(std::string(identifiers[i]), pattern, "$1_$2");
+    lowerAscii(results[i]);
+  }
+  return results;
+}
+
 void BM_CamelCaseToSnakeCase(benchmark::State& state) {
   runOverIdentifiers(state, [](std::string_view text) { return ombrix::camelCaseToSnakeCase(text); });
 }
 BENCHMARK(BM_CamelCaseToSnakeCase);
 
 void BM_CopyFloor(benchmark::State& state) {
-  runOverIdentifiers(state, [](std::string_view text) { return std::string(text); });
+  static const auto results = snakeCaseResults();
+  runOver(state, results, [](std::string_view result) { return std::string(result); });
 }
 BENCHMARK(BM_CopyFloor);
 

@@ -53,6 +53,7 @@ void EmptyFieldWalk::rememberDeep(const WalkFrame& frame) { deepFrames_->add(fra
 void EmptyFieldWalk::forgetDeep(const WalkFrame& frame) noexcept { deepFrames_->remove(frame); }
 
 void EmptyFieldWalk::report(PathSegment segment, Finding finding) {
+  if (stopped_) return;
   if (linesWritten_ == limits_.maxLines) {
     ++linesLeftOut_;
     return;

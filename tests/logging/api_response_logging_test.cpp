@@ -255,4 +255,19 @@ TEST_F(LogAPIResponse, PassesTheWholeTextHoweverLong) {
             ombrix::json::encode(product, {.prettyPrinted = true, .sortedKeys = true}));
 }
 
+// Like the empty-field report, nothing thrown inside escapes: not the logger's own failure.
+TEST(LogAPIResponseFailures, WhatTheLoggerThrowsIsDiscarded) {
+  class FailingLogger final : public RecordingLogger {
+   public:
+    using RecordingLogger::logAPIResponse;
+    void logAPIResponse(std::string_view, std::string_view, std::string_view, std::string_view,
+                        std::string_view, std::optional<ombrix::Date>, std::string_view,
+                        std::int64_t, std::string_view) override {
+      throw std::bad_alloc();
+    }
+  };
+  const std::shared_ptr<ombrix::DTODataSourceLogging> failing = std::make_shared<FailingLogger>();
+  EXPECT_NO_THROW(failing->logAPIResponse(sampleProduct(), "f", 1, "g"));
+}
+
 }  // namespace

@@ -2,7 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <sqlite3.h>
+
 #include <algorithm>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <thread>
@@ -27,6 +30,14 @@ constexpr std::string_view stringValue(OnlyUpdatedAtKeys) { return "updated_at";
 // Keys whose texts are their enumerators' names.
 enum class VerbatimKeys { id, displayName, createdAt };
 BOOST_DESCRIBE_ENUM(VerbatimKeys, id, displayName, createdAt)
+
+// Texts that SQLite would not read as names as they stand, and some that it would.
+enum class AwkwardKeys { order, values, key, spaced, quoted, digit, dollar, unicode };
+BOOST_DESCRIBE_ENUM(AwkwardKeys, order, values, key, spaced, quoted, digit, dollar, unicode)
+constexpr std::string_view stringValue(AwkwardKeys key) {
+  return textOf(key, {"order", "Values", "key", "unit price", "say \"hi\"", "2fa", "price$",
+                      "größe"});
+}
 
 // Texts that are only known at run time, and that the host may change.
 inline std::string runtimeKeyTexts[] = {"id", "updated_at", "note"};
@@ -87,8 +98,8 @@ TEST(DeriveSqlAndKeys, BuildsTheStatementAndItsKeyOrder) {
        "INSERT INTO user_profiles (id, display_name, created_at) VALUES (?, ?, ?)",
        {"id", "displayName", "createdAt"}},
       {"near misses of updated_at stay", derive<KeyedRecord<NearMissKeys>>(),
-       "INSERT INTO user_profiles (updatedAt, UPDATED_AT, updated_at ,  updated_at, updated-at) "
-       "VALUES (?, ?, ?, ?, ?)",
+       "INSERT INTO user_profiles (updatedAt, UPDATED_AT, \"updated_at \", \" updated_at\", "
+       "\"updated-at\") VALUES (?, ?, ?, ?, ?)",
        {"camel", "upper", "trailing", "leading", "dashed"}},
       {"every updated_at goes", derive<KeyedRecord<ManyUpdatedAtKeys>>(),
        "INSERT INTO user_profiles (id, name) VALUES (?, ?)", {"id", "name"}},
@@ -108,6 +119,14 @@ TEST(DeriveSqlAndKeys, BuildsTheStatementAndItsKeyOrder) {
        {"id", "displayName", "createdAt"}},
       {"key texts known at run time", derive<KeyedRecord<RuntimeKeys>>(),
        "INSERT INTO user_profiles (id, note) VALUES (?, ?)", {"id", "note"}},
+      {"names SQLite would not read as they stand are quoted", derive<KeyedRecord<AwkwardKeys>>(),
+       "INSERT INTO user_profiles (\"order\", \"Values\", key, \"unit price\", \"say \"\"hi\"\"\", "
+       "\"2fa\", price$, größe) VALUES (?, ?, ?, ?, ?, ?, ?, ?)",
+       {"order", "values", "key", "spaced", "quoted", "digit", "dollar", "unicode"}},
+      {"a derived table name is quoted where it needs",
+       derive<KeyedRecord<ProfileKeys, "HostApp.Box<HostApp.Item>">>(),
+       "INSERT INTO \"item>s\" (id, display_name, created_at) VALUES (?, ?, ?)",
+       {"id", "displayName", "createdAt"}},
       {"non-ASCII table name", derive<KeyedRecord<ProfileKeys, "Ledger.ÄpfelSaft">>(),
        "INSERT INTO äpfel_safts (id, display_name, created_at) VALUES (?, ?, ?)",
        {"id", "displayName", "createdAt"}},
@@ -179,6 +198,50 @@ TEST(DeriveSqlAndKeys, ARunTimeStatementIsBuiltOnceWhenManyThreadsAskFirst) {
   for (const char* text : texts) EXPECT_EQ(text, texts.front());
   EXPECT_EQ(ombrix::deriveSqlAndKeys<Type>().sql,
             "INSERT INTO übersichts (id, displayName, createdAt) VALUES (?, ?, ?)");
+}
+
+using Database = std::unique_ptr<sqlite3, decltype(&sqlite3_close)>;
+
+Database openMemoryDatabase() {
+  sqlite3* handle = nullptr;
+  EXPECT_EQ(sqlite3_open(":memory:", &handle), SQLITE_OK);
+  return {handle, &sqlite3_close};
+}
+
+bool prepares(sqlite3* db, const std::string& sql) {
+  sqlite3_stmt* statement = nullptr;
+  const bool prepared = sqlite3_prepare_v2(db, sql.c_str(), -1, &statement, nullptr) == SQLITE_OK;
+  sqlite3_finalize(statement);
+  return prepared;
+}
+
+// The list of words that must be quoted is SQLite's own: every keyword of the linked SQLite
+// is a plain name exactly when an INSERT naming it so as table and column parses.
+TEST(DeriveSqlAndKeys, QuotesExactlyTheKeywordsSQLiteDoesNotReadAsNames) {
+  const Database db = openMemoryDatabase();
+  for (int i = 0; i < sqlite3_keyword_count(); ++i) {
+    const char* text = nullptr;
+    int length = 0;
+    ASSERT_EQ(sqlite3_keyword_name(i, &text, &length), SQLITE_OK);
+    const std::string keyword(text, static_cast<std::size_t>(length));
+    const std::string table = "\"" + keyword + "\"";
+    ASSERT_EQ(sqlite3_exec(db.get(), ("CREATE TABLE " + table + " (" + table + ")").c_str(),
+                           nullptr, nullptr, nullptr),
+              SQLITE_OK)
+        << keyword;
+    const bool plain = prepares(db.get(), "INSERT INTO " + keyword + " (" + keyword + ") VALUES (?)");
+    EXPECT_EQ(ombrix::detail::isPlainSqlName(keyword), plain) << keyword;
+  }
+}
+
+TEST(DeriveSqlAndKeys, AQuotedStatementReachesItsColumns) {
+  const Database db = openMemoryDatabase();
+  ASSERT_EQ(sqlite3_exec(db.get(),
+                         "CREATE TABLE user_profiles (\"order\", \"Values\", key, \"unit price\", "
+                         "\"say \"\"hi\"\"\", \"2fa\", price$, größe)",
+                         nullptr, nullptr, nullptr),
+            SQLITE_OK);
+  EXPECT_TRUE(prepares(db.get(), std::string(ombrix::deriveSqlAndKeys<KeyedRecord<AwkwardKeys>>().sql)));
 }
 
 }  // namespace

@@ -25,13 +25,17 @@ void DTODataSourceLogging::logAPIResponse(const T& dto, std::string_view file, s
   } catch (...) {
     return;  // whatever made the encoding fail, the DTO's own encoding included: log nothing
   }
-  const std::string_view apiJSON = lease->buffers().output.view();
-  const std::string_view id = dto.id;
-  const std::string_view title = shortTypeName<T>();
-  const std::string_view widgetType = dto.widgetType;
-  const std::string_view actionKey = dto.actionKey;
-  const std::optional<Date> updatedAt = dto.updatedAt;
-  logAPIResponse(id, title, apiJSON, widgetType, actionKey, updatedAt, file, line, function);
+  try {
+    const std::string_view apiJSON = lease->buffers().output.view();
+    const std::string_view id = dto.id;
+    const std::string_view title = shortTypeName<T>();
+    const std::string_view widgetType = dto.widgetType;
+    const std::string_view actionKey = dto.actionKey;
+    const std::optional<Date> updatedAt = dto.updatedAt;
+    logAPIResponse(id, title, apiJSON, widgetType, actionKey, updatedAt, file, line, function);
+  } catch (...) {
+    // Logging never reports failure, also when a DTO's member or the logger itself throws.
+  }
 }
 
 }  // namespace ombrix

@@ -94,7 +94,9 @@ class DTODataSourceLogging {
   }
 
   // Logs `dto` as an API response: its indented, key-sorted JSON with its id, type name, widget
-  // type, action key and update date. A DTO that cannot be encoded logs nothing.
+  // type, action key and update date. A DTO that cannot be encoded logs nothing. Never throws:
+  // like the empty-field report, it discards whatever is thrown while it works, the logger's
+  // own logAPIResponse included.
   template <DTO T>
   void logAPIResponse(const T& dto, std::string_view file, std::int64_t line,
                       std::string_view function);

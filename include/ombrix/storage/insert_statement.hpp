@@ -5,9 +5,14 @@
 //   // sql:  "INSERT INTO user_profiles (id, display_name, created_at) VALUES (?, ?, ?)"
 //   // keys: CodingKeys::id, CodingKeys::displayName, CodingKeys::createdAt
 //
-// Columns are the keys' texts verbatim, in the order of allCases, without every key whose
-// text is exactly "updated_at"; keys[i] belongs to the (i+1)-th placeholder. The table is
-// tableName<T>().
+// Columns are the keys' texts, in the order of allCases, without every key whose text is
+// exactly "updated_at"; keys[i] belongs to the (i+1)-th placeholder. The table is
+// tableName<T>(). A name stands as it is wherever SQLite reads it as that name; a key text or
+// derived table name that it would not (an SQL keyword such as `order`, a character other
+// than letters, digits, "_" and "$") is written as a quoted identifier ("order"), so that the
+// statement still parses and reaches that column (detail/sql_name.hpp). A table name the type
+// supplies itself is SQL text of the host's and stands as it is ("sales.orders", or quoted
+// by the host where it needs).
 //
 // When the table name and every key's text are constant expressions (the usual case), both
 // parts are per-type constants built at compile time (SqlAndKeys: views that live as long as
@@ -27,6 +32,7 @@
 
 #include "ombrix/detail/fixed_string.hpp"
 #include "ombrix/reflect/coding_keys.hpp"
+#include "ombrix/storage/detail/sql_name.hpp"
 #include "ombrix/storage/keyed_database_storable.hpp"
 #include "ombrix/storage/table_names.hpp"
 
@@ -63,14 +69,18 @@ template <CodingKey K>
 }
 
 // Written once for every output: the compile-time text, the run-time text and the size count.
-template <class Out, class Keys>
-constexpr void writeInsertSql(Out& out, std::string_view table, const Keys& keys) {
+template <class T, class Out, class Keys>
+constexpr void writeInsertSql(Out& out, const Keys& keys) {
   out.append("INSERT INTO ");
-  out.append(table);
+  if constexpr (HasOwnTableName<T>) {
+    out.append(tableName<T>());
+  } else {
+    appendSqlName(out, tableName<T>());
+  }
   out.append(" (");
   for (std::size_t i = 0; i < keys.size(); ++i) {
     if (i != 0) out.append(", ");
-    out.append(ombrix::stringValue(keys[i]));
+    appendSqlName(out, ombrix::stringValue(keys[i]));
   }
   out.append(") VALUES (");
   for (std::size_t i = 0; i < keys.size(); ++i) out.append(i == 0 ? "?" : ", ?");
@@ -97,13 +107,13 @@ struct CompileTimeInsert {
 
   static constexpr std::size_t sqlSize = [] {
     SizeCounter counter;
-    writeInsertSql(counter, tableName<T>(), keys);
+    writeInsertSql<T>(counter, keys);
     return counter.size;
   }();
 
   static constexpr FixedString<sqlSize> sql = [] {
     FixedString<sqlSize> text;
-    writeInsertSql(text, tableName<T>(), keys);
+    writeInsertSql<T>(text, keys);
     return text;
   }();
 };
@@ -129,7 +139,7 @@ OwnedSqlAndKeys<typename T::CodingKeys> buildInsert() {
   for (const auto key : allCases<typename T::CodingKeys>()) {
     if (isInsertColumn(key)) built.keys.push_back(key);
   }
-  writeInsertSql(built.sql, tableName<T>(), built.keys);
+  writeInsertSql<T>(built.sql, built.keys);
   return built;
 }
 

@@ -10,7 +10,7 @@
 // pointers of every node of a chain) is walked once per path, so the walk's cost needs a bound
 // apart from the value's size. It writes at most maxLines report lines, then only counts
 // what it finds; it walks the children of at most maxValues values (records, collections,
-// variants), then stops. Either way the last line
+// variants), then stops: what it would find after that is neither written nor counted. Either way the last line
 // says so ("- (...)", see limitLine), so a bounded report is never mistaken for a whole one.
 //
 // Cost: types that can never yield a line (scalars, and records, entries and variants made only
@@ -253,7 +253,7 @@ bool EmptyFieldWalk::stepFields(EmptyFieldWalk& walk, WalkFrame& frame) {
   using Fields = ReportableFields<T>;
   constexpr std::size_t count = boost::mp11::mp_size<Fields>::value;
   const T& value = *static_cast<const T*>(frame.node);
-  while (frame.entered < count) {
+  while (frame.entered < count && !walk.stopped()) {
     const bool pushed = boost::mp11::mp_with_index<count>(frame.entered++, [&](auto index) {
       using Field = boost::mp11::mp_at_c<Fields, decltype(index)::value>;
       constexpr std::string_view name = Field::name;
