@@ -22,12 +22,14 @@
 
 namespace ombrix::json::detail {
 
+[[noreturn]] inline void raiseTooDeep() {
+  raiseEncodingFailure(EncoderErrc::invalidValue,
+                       "nesting is deeper than " + std::to_string(maxEncodingDepth) + " levels");
+}
+
 // One more level of nesting at `depth`, or the encoding fails.
-inline void enterLevel(std::size_t& depth) {
-  if (++depth > maxEncodingDepth) {
-    raiseEncodingFailure(EncoderErrc::invalidValue,
-                         "nesting is deeper than " + std::to_string(maxEncodingDepth) + " levels");
-  }
+[[gnu::always_inline]] inline void enterLevel(std::size_t& depth) {
+  if (++depth > maxEncodingDepth) [[unlikely]] raiseTooDeep();
 }
 
 template <class Sink>
@@ -73,11 +75,10 @@ class Walk {
         sink_.integer(static_cast<std::uint64_t>(value));
       }
     } else if constexpr (kind == ValueKind::floating) {
-      // Non-finite numbers are the one floating-point value JSON has no text for.
-      if (!std::isfinite(value)) raiseNonFiniteNumber(value);
+      checkScalar(value);
       sink_.number(value);
     } else if constexpr (kind == ValueKind::text) {
-      if constexpr (!sinkValidatesText<Sink>) checkText(value);
+      checkScalar(value);
       sink_.text(std::string_view(value));
     } else if constexpr (kind == ValueKind::date) {
       sink_.date(value);
@@ -141,14 +142,36 @@ class Walk {
       if (!value) return;
     }
     atKey<EncodingFailure>(Member::key, [&] {
-      sink_.template member<Member>(empty);
-      empty = false;
-      if constexpr (isNullable<typename Member::Value>) {
-        this->value(*value);
+      const auto& present = [&]() -> decltype(auto) {
+        if constexpr (isNullable<typename Member::Value>) {
+          return *value;
+        } else {
+          return value;
+        }
+      }();
+      using Present = std::remove_cvref_t<decltype(present)>;
+      if constexpr (!HasOwnEncoding<Present> &&
+                    requires { sink_.template scalarMember<Member>(empty, present); }) {
+        // The text writer's member and scalar value in one.
+        checkScalar(present);
+        sink_.template scalarMember<Member>(empty, present);
       } else {
-        this->value(value);
+        sink_.template member<Member>(empty);
+        this->value(present);
       }
+      empty = false;
     });
+  }
+
+  // What the walk checks of a scalar before a sink sees it: non-finite numbers are the one
+  // floating-point value JSON has no text for; text must be UTF-8.
+  template <class T>
+  static void checkScalar(const T& value) {
+    if constexpr (valueKind<T> == ValueKind::floating) {
+      if (!std::isfinite(value)) raiseNonFiniteNumber(value);
+    } else if constexpr (valueKind<T> == ValueKind::text && !sinkValidatesText<Sink>) {
+      checkText(value);
+    }
   }
 
   template <class Sequence>
@@ -164,8 +187,15 @@ class Walk {
     std::size_t index = 0;
     for (const auto& element : sequence) {
       atIndex<EncodingFailure>(index, [&] {
-        sink_.element(index);
-        value<Element>(element);
+        if constexpr (!HasOwnEncoding<Element> &&
+                      requires(const Element& e) { sink_.scalarElement(index, e); }) {
+          // The text writer's separator and scalar element in one.
+          checkScalar<Element>(element);
+          sink_.scalarElement(index, static_cast<const Element&>(element));
+        } else {
+          sink_.element(index);
+          value<Element>(element);
+        }
       });
       ++index;
     }
