@@ -57,40 +57,41 @@ class Walk {
 
   template <class T>
   [[gnu::always_inline]] inline void value(const T& value) {
+    Sink& sink = sink_;
     constexpr ValueKind kind = valueKind<T>;
     if constexpr (HasOwnEncoding<T>) {
       own(value);
     } else if constexpr (kind == ValueKind::null) {
-      sink_.null();
+      sink.null();
     } else if constexpr (kind == ValueKind::boolean) {
-      sink_.boolean(value);
+      sink.boolean(value);
     } else if constexpr (kind == ValueKind::integer) {
       if constexpr (std::is_signed_v<T>) {
-        sink_.integer(static_cast<std::int64_t>(value));
+        sink.integer(static_cast<std::int64_t>(value));
       } else if constexpr (sizeof(T) < sizeof(std::uint64_t)) {
-        sink_.integer(static_cast<std::int64_t>(value));
+        sink.integer(static_cast<std::int64_t>(value));
       } else if (value <= static_cast<std::uint64_t>(INT64_MAX)) {
-        sink_.integer(static_cast<std::int64_t>(value));
+        sink.integer(static_cast<std::int64_t>(value));
       } else {
-        sink_.integer(static_cast<std::uint64_t>(value));
+        sink.integer(static_cast<std::uint64_t>(value));
       }
     } else if constexpr (kind == ValueKind::floating) {
       checkScalar(value);
-      sink_.number(value);
+      sink.number(value);
     } else if constexpr (kind == ValueKind::text) {
       checkScalar(value);
-      sink_.text(std::string_view(value));
+      sink.text(std::string_view(value));
     } else if constexpr (kind == ValueKind::date) {
-      sink_.date(value);
+      sink.date(value);
     } else if constexpr (kind == ValueKind::data) {
-      sink_.data(value);
+      sink.data(value);
     } else if constexpr (kind == ValueKind::uuid) {
-      sink_.uuid(value);
+      sink.uuid(value);
     } else if constexpr (kind == ValueKind::nullable) {
       if (value) {
         this->value(*value);
       } else {
-        sink_.null();
+        sink.null();
       }
     } else if constexpr (kind == ValueKind::map) {
       map(value);
@@ -109,34 +110,37 @@ class Walk {
  private:
   template <class T>
   void own(const T& value) {
+    Sink& sink = sink_;
     if constexpr (requires { sink_.writeOwn(value, depth_); }) {
-      sink_.writeOwn(value, depth_);  // the text writer lets the type write into its own text
+      sink.writeOwn(value, depth_);  // the text writer lets the type write into its own text
     } else {
       BuffersLease lease;
       encodeOwnCompact(lease.buffers(), value, depth_);
-      sink_.json(lease.buffers().output.view());
+      sink.json(lease.buffers().output.view());
     }
   }
 
   template <class Record>
   void record(const Record& record) {
+    Sink& sink = sink_;
     using Layout = RecordLayout<Record>;
     static_assert(Layout::keysAreDistinct, "two members of this record are coded under one key");
     static_assert(Layout::keysAreUTF8, "a coding key of this record is not valid UTF-8");
     constexpr const auto& order =
         Sink::memberOrder == MemberOrder::sorted ? Layout::sortedOrder : Layout::declarationOrder;
     enterLevel(depth_);
-    sink_.template beginRecord<Record>();
+    sink.template beginRecord<Record>();
     bool empty = true;
     [&]<std::size_t... I>(std::index_sequence<I...>) {
       (member<CodedMember<Record, order[I]>>(record, empty), ...);
     }(std::make_index_sequence<Layout::codedCount>{});
-    sink_.template endRecord<Record>(empty);
+    sink.template endRecord<Record>(empty);
     --depth_;
   }
 
   template <class Member, class Record>
   [[gnu::always_inline]] inline void member(const Record& record, bool& empty) {
+    Sink& sink = sink_;
     const auto& value = record.*Member::Descriptor::pointer;
     if constexpr (isNullable<typename Member::Value>) {
       if (!value) return;
@@ -154,9 +158,9 @@ class Walk {
                     requires { sink_.template scalarMember<Member>(empty, present); }) {
         // The text writer's member and scalar value in one.
         checkScalar(present);
-        sink_.template scalarMember<Member>(empty, present);
+        sink.template scalarMember<Member>(empty, present);
       } else {
-        sink_.template member<Member>(empty);
+        sink.template member<Member>(empty);
         this->value(present);
       }
       empty = false;
@@ -176,13 +180,14 @@ class Walk {
 
   template <class Sequence>
   void sequence(const Sequence& sequence) {
+    Sink& sink = sink_;
     // Elements are passed as the range's value type so that proxies (std::vector<bool>) work.
     using Element = std::ranges::range_value_t<const Sequence>;
     enterLevel(depth_);
     if constexpr (std::ranges::sized_range<const Sequence>) {
-      sink_.beginArray(static_cast<std::size_t>(std::ranges::size(sequence)));
+      sink.beginArray(static_cast<std::size_t>(std::ranges::size(sequence)));
     } else {
-      sink_.beginArray(unknownSize);
+      sink.beginArray(unknownSize);
     }
     std::size_t index = 0;
     for (const auto& element : sequence) {
@@ -191,36 +196,39 @@ class Walk {
                       requires(const Element& e) { sink_.scalarElement(index, e); }) {
           // The text writer's separator and scalar element in one.
           checkScalar<Element>(element);
-          sink_.scalarElement(index, static_cast<const Element&>(element));
+          sink.scalarElement(index, static_cast<const Element&>(element));
         } else {
-          sink_.element(index);
+          sink.element(index);
           value<Element>(element);
         }
       });
       ++index;
     }
-    sink_.endArray(index == 0);
+    sink.endArray(index == 0);
     --depth_;
   }
 
   template <class Map>
   void map(const Map& map) {
+    Sink& sink = sink_;
     using Mapped = typename Map::mapped_type;
     enterLevel(depth_);
-    sink_.beginObject(map.size());
+    sink.beginObject(map.size());
     bool first = true;
     for (const auto& [key, mapped] : map) {
       atKey<EncodingFailure>(key, [&] {
         if constexpr (!sinkValidatesText<Sink>) checkText(key);
-        sink_.key(std::string_view(key), first);
+        sink.key(std::string_view(key), first);
         first = false;
         value<Mapped>(mapped);
       });
     }
-    sink_.endObject(first);
+    sink.endObject(first);
     --depth_;
   }
 
+  // Each function reads sink_ into a local once: a reference member would be read again after
+  // every byte a sink stores (a char store may alias it).
   Sink& sink_;
   std::size_t& depth_;
 };
