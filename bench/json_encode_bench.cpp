@@ -1,7 +1,7 @@
-// Pretty, sorted encoding of a DTO (the JSON of logAPIResponse) against nlohmann-json
-// (to_json + dump(2), which also sorts keys), Boost.JSON (value_from + serialize: compact and
-// unsorted, a lower bound of what a general library costs) and a plain copy of the same
-// output bytes into a new string (the floor).
+// Pretty, sorted encoding of a DTO (the JSON of logAPIResponse), and compact sorted encoding,
+// against nlohmann-json (to_json + dump(2), which also sorts keys), Boost.JSON (value_from +
+// serialize: compact and unsorted, a lower bound of what a general library costs) and a plain
+// copy of the same output bytes into a new string (the floor).
 #include <benchmark/benchmark.h>
 
 #include <boost/json/serialize.hpp>
@@ -19,6 +19,7 @@
 namespace {
 
 constexpr ombrix::json::EncodingOptions prettySorted{.prettyPrinted = true, .sortedKeys = true};
+constexpr ombrix::json::EncodingOptions compactSorted{.sortedKeys = true};
 
 const BenchApp::CatalogResponse& response() {
   static const BenchApp::CatalogResponse value = BenchApp::sampleResponse();
@@ -32,31 +33,30 @@ void reportPerDocument(benchmark::State& state, const ombrix::bench::AllocationS
   state.counters["bytes"] = static_cast<double>(bytes);
 }
 
-void BM_OmbrixEncodePrettySorted(benchmark::State& state) {
-  (void)ombrix::json::encode(response(), prettySorted);  // learns the size to reserve
+void encodeEachIteration(benchmark::State& state, ombrix::json::EncodingOptions options) {
+  (void)ombrix::json::encode(response(), options);  // learns the size to reserve
   std::size_t bytes = 0;
   const ombrix::bench::AllocationScope scope;
   for (auto _ : state) {
-    std::string json = ombrix::json::encode(response(), prettySorted);
+    std::string json = ombrix::json::encode(response(), options);
     bytes = json.size();
     benchmark::DoNotOptimize(json.data());
   }
   reportPerDocument(state, scope, bytes);
+}
+
+void BM_OmbrixEncodePrettySorted(benchmark::State& state) {
+  encodeEachIteration(state, prettySorted);
 }
 BENCHMARK(BM_OmbrixEncodePrettySorted);
 
-void BM_OmbrixEncodeCompact(benchmark::State& state) {
-  (void)ombrix::json::encode(response());  // learns the size to reserve
-  std::size_t bytes = 0;
-  const ombrix::bench::AllocationScope scope;
-  for (auto _ : state) {
-    std::string json = ombrix::json::encode(response());
-    bytes = json.size();
-    benchmark::DoNotOptimize(json.data());
-  }
-  reportPerDocument(state, scope, bytes);
-}
+void BM_OmbrixEncodeCompact(benchmark::State& state) { encodeEachIteration(state, {}); }
 BENCHMARK(BM_OmbrixEncodeCompact);
+
+void BM_OmbrixEncodeCompactSorted(benchmark::State& state) {
+  encodeEachIteration(state, compactSorted);
+}
+BENCHMARK(BM_OmbrixEncodeCompactSorted);
 
 // logAPIResponse hands the text to the logger (here one that records nothing) without copying
 // it: no allocation at all.
@@ -110,6 +110,8 @@ BENCHMARK(BM_MemcpyOutput);
 OMBRIX_BENCH_RATIO("json_pretty_sorted_vs_nlohmann", "BM_OmbrixEncodePrettySorted",
                    "BM_NlohmannToJsonDump2");
 OMBRIX_BENCH_RATIO("json_pretty_sorted_vs_boost_json", "BM_OmbrixEncodePrettySorted",
+                   "BM_BoostJsonValueFromSerialize");
+OMBRIX_BENCH_RATIO("json_compact_sorted_vs_boost_json", "BM_OmbrixEncodeCompactSorted",
                    "BM_BoostJsonValueFromSerialize");
 OMBRIX_BENCH_RATIO("json_pretty_sorted_vs_memcpy", "BM_OmbrixEncodePrettySorted",
                    "BM_MemcpyOutput");

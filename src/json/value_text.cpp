@@ -5,6 +5,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 
 namespace ombrix::json::detail {
 
@@ -14,10 +15,28 @@ constexpr std::array<double, 16> powersOfTen = {1e0, 1e1, 1e2,  1e3,  1e4,  1e5,
                                                 1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
 constexpr std::uint64_t fifteenDigits = 1'000'000'000'000'000;
 
-std::size_t digitCount(std::uint64_t n) noexcept {
-  std::size_t count = 1;
-  for (std::uint64_t limit = 10; count < 15 && n >= limit; limit *= 10) ++count;
-  return count;
+constexpr std::array<std::uint64_t, 16> integerPowersOfTen = [] {
+  std::array<std::uint64_t, 16> powers{};
+  std::uint64_t power = 1;
+  for (std::uint64_t& entry : powers) {
+    entry = power;
+    power *= 10;
+  }
+  return powers;
+}();
+
+// `value` as exactly `width` digits ending at `end`, two at a time.
+void writeDigitsBefore(char* end, std::uint64_t value, std::size_t width) noexcept {
+  static constexpr char pairs[] =
+      "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
+      "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
+      "8081828384858687888990919293949596979899";
+  for (; width >= 2; width -= 2) {
+    end -= 2;
+    std::memcpy(end, pairs + 2 * (value % 100), 2);
+    value /= 100;
+  }
+  if (width == 1) *--end = static_cast<char>('0' + value % 10);
 }
 
 // The common numbers of API responses (prices, scores, dates with milliseconds) written
@@ -36,19 +55,14 @@ char* formatFixed(double value, char* out) noexcept {
     if (scaled >= static_cast<double>(fifteenDigits)) return nullptr;
     const auto digits = static_cast<std::uint64_t>(scaled);
     if (static_cast<double>(digits) / powersOfTen[decimals] != magnitude) continue;
-    const std::size_t count = digitCount(digits);
-    // The integer part (at least "0") and the decimals.
-    const std::size_t width = std::max(count, decimals + 1);
     if (value < 0) *out++ = '-';
-    char* const end = out + width + (decimals > 0 ? 1 : 0);
-    char* cursor = end;
-    std::uint64_t rest = digits;
-    for (std::size_t position = 0; position < width; ++position) {
-      if (decimals > 0 && position == decimals) *--cursor = '.';
-      *--cursor = static_cast<char>('0' + rest % 10);
-      rest /= 10;
-    }
-    return end;
+    // The integer part (at least "0"), then the decimals with their leading zeros.
+    const std::uint64_t power = integerPowersOfTen[decimals];
+    out = std::to_chars(out, out + 16, digits / power).ptr;
+    if (decimals == 0) return out;
+    *out = '.';
+    writeDigitsBefore(out + 1 + decimals, digits % power, decimals);
+    return out + 1 + decimals;
   }
   return nullptr;
 }

@@ -16,76 +16,76 @@ namespace {
 
 // Input bytes escaped per ensure(): bounds the room asked for by a huge text.
 constexpr std::size_t chunkSize = 4096;
-// Room beyond six bytes per input byte: the eight-byte stores may run past the last byte,
-// and a chunk may end inside a run or a UTF-8 sequence.
-constexpr std::size_t chunkSlack = 16;
 
 }  // namespace
 
 // Runs of plain bytes are copied eight at a time: each word is stored whole, then the cursor
 // moves past its plain bytes only, so the first byte that needs care is overwritten.
-void writeTextFrom(OutputBuffer& out, std::string_view text, std::size_t i, bool closeQuote) {
+char* escapeText(char* cursor, std::string_view text, std::size_t& i, std::size_t end) {
   using namespace ombrix::detail::byte_words;
   const std::size_t size = text.size();
-  for (;;) {
-    const std::size_t chunkEnd = i + std::min(size - i, chunkSize);
-    char* cursor = out.ensure((chunkEnd - i) * maxEscapedBytesPerByte + chunkSlack + 1);
-    while (i < chunkEnd) {
-      const std::size_t count = std::min(wordBytes, size - i);
-      Word word = load(text.data() + i, count, i);
-      if (count < wordBytes) word |= everyByte('a') << (8 * count);  // plain padding
-      std::memcpy(cursor, &word, 8);
-      const Word marks = attentionMarks(word);
-      if (marks == 0) {
-        cursor += count;
-        i += count;
-        continue;
-      }
-      const std::size_t plain = firstMarked(marks);
-      cursor += plain;
-      i += plain;
-      const auto byte = static_cast<unsigned char>(text[i]);
-      if (byte < 0x80) {
-        const AsciiEscape& escape = asciiEscapes[byte];
-        std::memcpy(cursor, escape.text, maxEscapedBytesPerByte);
-        cursor += escape.length;
-        ++i;
-        continue;
-      }
-      const std::size_t length = utf8SequenceLength(text, i);
-      if (length == 0) {
-        out.setCursor(cursor);
-        raiseInvalidText(i);
-      }
-      for (std::size_t k = 0; k < length; ++k) cursor[k] = text[i + k];
-      cursor += length;
-      i += length;
+  while (i < end) {
+    const std::size_t count = std::min(wordBytes, size - i);
+    Word word = load(text.data() + i, count, i);
+    if (count < wordBytes) word |= everyByte('a') << (8 * count);  // plain padding
+    std::memcpy(cursor, &word, 8);
+    const Word marks = attentionMarks(word);
+    if (marks == 0) {
+      cursor += count;
+      i += count;
+      continue;
     }
-    if (i >= size) {
-      if (closeQuote) *cursor++ = '"';
-      out.setCursor(cursor);
-      return;
+    const std::size_t plain = firstMarked(marks);
+    cursor += plain;
+    i += plain;
+    const auto byte = static_cast<unsigned char>(text[i]);
+    if (byte < 0x80) {
+      const AsciiEscape& escape = asciiEscapes[byte];
+      std::memcpy(cursor, escape.text, maxEscapedBytesPerByte);
+      cursor += escape.length;
+      ++i;
+      continue;
     }
-    out.setCursor(cursor);
+    const std::size_t length = utf8SequenceLength(text, i);
+    if (length == 0) raiseInvalidText(i);
+    for (std::size_t k = 0; k < length; ++k) cursor[k] = text[i + k];
+    cursor += length;
+    i += length;
+  }
+  return cursor;
+}
+
+namespace {
+
+static_assert(numberRoom >= maxNumberLength);
+
+// The whole of `text` escaped, in chunks.
+void writeEscapedChunks(OutputBuffer& out, std::string_view text) {
+  for (std::size_t i = 0; i < text.size();) {
+    const std::size_t chunkEnd = i + std::min(text.size() - i, chunkSize);
+    char* const cursor = out.ensure(escapedTextRoom(chunkEnd - i));
+    out.setCursor(escapeText(cursor, text, i, chunkEnd));
   }
 }
 
-void writeNumber(OutputBuffer& out, double value) {
-  out.setCursor(formatShortest(value, out.ensure(maxNumberLength)));
+}  // namespace
+
+void writeLongQuotedText(OutputBuffer& out, std::string_view text) {
+  out.push('"');
+  writeEscapedChunks(out, text);
+  out.push('"');
 }
 
-void writeNumber(OutputBuffer& out, float value) {
-  out.setCursor(formatShortest(value, out.ensure(maxNumberLength)));
+char* writeNumber(char* cursor, double value) noexcept { return formatShortest(value, cursor); }
+
+char* writeNumber(char* cursor, float value) noexcept { return formatShortest(value, cursor); }
+
+char* writeInteger(char* cursor, std::int64_t value) noexcept {
+  return std::to_chars(cursor, cursor + numberRoom, value).ptr;
 }
 
-void writeInteger(OutputBuffer& out, std::int64_t value) {
-  char* cursor = out.ensure(maxNumberLength);
-  out.setCursor(std::to_chars(cursor, cursor + maxNumberLength, value).ptr);
-}
-
-void writeInteger(OutputBuffer& out, std::uint64_t value) {
-  char* cursor = out.ensure(maxNumberLength);
-  out.setCursor(std::to_chars(cursor, cursor + maxNumberLength, value).ptr);
+char* writeInteger(char* cursor, std::uint64_t value) noexcept {
+  return std::to_chars(cursor, cursor + numberRoom, value).ptr;
 }
 
 // Base64 text is written in pieces through the text writer, like any other text.
@@ -97,17 +97,17 @@ void writeBase64(OutputBuffer& out, std::span<const std::uint8_t> bytes) {
     const auto part = bytes.first(std::min(piece, bytes.size()));
     bytes = bytes.subspan(part.size());
     const char* const end = formatBase64(part, text);
-    writeTextFrom(out, std::string_view(text, static_cast<std::size_t>(end - text)), 0, false);
+    writeEscapedChunks(out, std::string_view(text, static_cast<std::size_t>(end - text)));
   } while (!bytes.empty());
   out.push('"');
 }
 
-void writeUUID(OutputBuffer& out, const boost::uuids::uuid& uuid) {
-  char* cursor = out.ensure(uuidTextLength + 2);
+char* writeUUID(char* cursor, const boost::uuids::uuid& uuid) noexcept {
+  static_assert(uuidRoom == uuidTextLength + 2);
   *cursor++ = '"';
   cursor = formatUUID(uuid, cursor);
   *cursor++ = '"';
-  out.setCursor(cursor);
+  return cursor;
 }
 
 void sortRuntimeMembers(OutputBuffer& out, RuntimeMembers& runtime, std::size_t first,

@@ -239,6 +239,13 @@ TEST(Decode, TextThatIsNotJSONFailsWithTheParsersError) {
   EXPECT_THROW((void)decode<Shop::Tag>(R"({"name":)"), ombrix::json::ParseError);
 }
 
+TEST(Decode, ReadsEveryDescribedMemberWhateverItsAccess) {
+  const Shop::Guarded guarded("shown", "kept", 7);
+  EXPECT_EQ(decode<Shop::Guarded>(encode(guarded)), guarded);
+  EXPECT_EQ(decode<Shop::Guarded>(R"({"open":"a","shared":1,"secret":"b"})"),
+            Shop::Guarded("a", "b", 1));
+}
+
 TEST(Decode, OwnDecodingsReadThemselves) {
   EXPECT_EQ(decode<Shop::Point>("[3,-4]"), (Shop::Point{3, -4}));
   EXPECT_EQ(decode<std::vector<Shop::Point>>("[[1,2],[3,4]]"),

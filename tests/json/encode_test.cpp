@@ -64,11 +64,6 @@ struct Refusing {
   }
 };
 
-struct Node {
-  std::vector<Node> children;
-};
-BOOST_DESCRIBE_STRUCT(Node, (), (children))
-
 }  // namespace Shop
 
 namespace {
@@ -376,6 +371,12 @@ TEST(Encode, OwnEncodingsWriteArraysSingleValuesAndObjects) {
   const Shop::Headers headers{{{"b", "2"}, {"a", "1"}}};
   EXPECT_EQ(encode(headers), R"({"b":"2","a":"1"})");
   EXPECT_EQ(encode(headers, {.sortedKeys = true}), R"({"a":"1","b":"2"})");
+  // Sorting is stable: members with equal keys keep the order they were written in.
+  const Shop::Headers repeated{{{"b", "1"}, {"a", "2"}, {"b", "3"}, {"a", "4"}, {"a", "5"}}};
+  EXPECT_EQ(encode(repeated, {.sortedKeys = true}), R"({"a":"2","a":"4","a":"5","b":"1","b":"3"})");
+  EXPECT_EQ(encode(repeated, prettySorted),
+            "{\n  \"a\" : \"2\",\n  \"a\" : \"4\",\n  \"a\" : \"5\",\n  \"b\" : \"1\",\n"
+            "  \"b\" : \"3\"\n}");
   const std::vector<Shop::Cents> list{{1}, {2}};
   EXPECT_EQ(encode(list), "[1,2]");
 }
@@ -510,21 +511,34 @@ TEST(Encode, RejectsEveryKindOfMalformedUTF8) {
 }
 
 TEST(Encode, NestingDeeperThanTheLimitFailsInsteadOfOverflowingTheStack) {
-  auto chain = [](std::size_t depth) {
-    Shop::Node root;
-    Shop::Node* node = &root;
-    for (std::size_t i = 1; i < depth; ++i) node = &node->children.emplace_back();
-    return root;
-  };
   // Each node is an object holding an array: two levels per node.
-  EXPECT_NO_THROW((void)encode(chain(ombrix::json::maxEncodingDepth / 2)));
+  EXPECT_NO_THROW((void)encode(Shop::DeepChain(ombrix::json::maxEncodingDepth / 2).root));
   try {
-    (void)encode(chain(ombrix::json::maxEncodingDepth / 2 + 1));
+    (void)encode(Shop::DeepChain(ombrix::json::maxEncodingDepth / 2 + 1).root);
     ADD_FAILURE() << "encoded";
   } catch (const EncoderError& error) {
     EXPECT_EQ(error.code(), EncoderErrc::invalidValue);
     EXPECT_THAT(error.what(), ::testing::EndsWith("nesting is deeper than 512 levels"));
   }
+}
+
+// Private and protected described members are part of the record's JSON, like public ones.
+TEST(Encode, WritesEveryDescribedMemberWhateverItsAccess) {
+  const Shop::Guarded guarded("shown", "kept", 7);
+  EXPECT_EQ(encode(guarded), R"({"open":"shown","shared":7,"secret":"kept"})");
+  EXPECT_EQ(encode(guarded, {.sortedKeys = true}), R"({"open":"shown","secret":"kept","shared":7})");
+}
+
+// The string handed back holds little more than its text, whatever came before on the thread.
+TEST(Encode, ReturnedTextsHoldNoMemoryBeyondTheirSize) {
+  const std::vector<std::string> huge(1 << 16, std::string(120, 'x'));
+  const std::string hugeText = encode(huge);
+  EXPECT_LE(hugeText.capacity(), hugeText.size() + hugeText.size() / 4 + 4096);
+  const std::string tinyText = encode(std::vector<std::string>{"a"});
+  EXPECT_EQ(tinyText, R"(["a"])");
+  EXPECT_LT(tinyText.capacity(), 4096U);
+  // The next text of the same type is still reserved once from the last one's size.
+  EXPECT_EQ(encode(std::vector<std::string>{"b"}), R"(["b"])");
 }
 
 // Every member kind parses back with Boost.JSON to the value it was written from.

@@ -3,11 +3,13 @@
 #include <chrono>
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <optional>
 #include <set>
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include <boost/describe/class.hpp>
@@ -145,5 +147,57 @@ BOOST_DESCRIBE_STRUCT(Basket, (), (items, labels, featured))
 
 struct Nothing {};
 BOOST_DESCRIBE_STRUCT(Nothing, (), ())
+
+// A tree, as deep as the test makes it.
+struct Node {
+  std::vector<Node> children;
+};
+BOOST_DESCRIBE_STRUCT(Node, (), (children))
+
+// A chain of `depth` nodes, taken apart without recursion (destroying a deep one would
+// overflow the stack itself).
+struct DeepChain {
+  explicit DeepChain(std::size_t depth) {
+    Node* node = &root;
+    for (std::size_t i = 1; i < depth; ++i) node = &node->children.emplace_back();
+  }
+  DeepChain(const DeepChain&) = delete;
+  DeepChain& operator=(const DeepChain&) = delete;
+  ~DeepChain() {
+    std::vector<Node> pending = std::move(root.children);
+    while (!pending.empty()) {
+      Node node = std::move(pending.back());
+      pending.pop_back();
+      for (Node& child : node.children) pending.push_back(std::move(child));
+    }
+  }
+  Node root;
+};
+
+// A node that may point at itself.
+struct Link {
+  std::string name;
+  std::shared_ptr<Link> next;
+};
+BOOST_DESCRIBE_STRUCT(Link, (), (name, next))
+
+// Described members of every access.
+class Guarded {
+ public:
+  Guarded() = default;
+  Guarded(std::string open, std::string secret, std::int64_t shared)
+      : open(std::move(open)), shared(shared), secret(std::move(secret)) {}
+  friend bool operator==(const Guarded&, const Guarded&) = default;
+
+  std::string open;
+
+ protected:
+  std::int64_t shared = 0;
+
+ private:
+  std::string secret;
+
+  BOOST_DESCRIBE_CLASS(Guarded, (), (open), (shared), (secret))
+};
 
 }  // namespace Shop

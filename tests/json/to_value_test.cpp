@@ -1,5 +1,6 @@
 #include "ombrix/json/to_value.hpp"
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <bit>
@@ -173,6 +174,25 @@ TEST(ToValue, NestedRecordsListsDatesAndDataBecomeJSONValues) {
   EXPECT_EQ(dictionary.at("point"), (boost::json::array{3, -4}));
 }
 
+// Expects toValue to fail exactly as encode does on `value`; returns the encoder's message.
+template <class T>
+std::string sameFailure(const T& value) {
+  std::string encoderMessage;
+  try {
+    (void)encode(value);
+    ADD_FAILURE() << "encoded";
+  } catch (const ombrix::json::EncoderError& error) {
+    encoderMessage = error.what();
+  }
+  try {
+    (void)ombrix::json::toValue(value);
+    ADD_FAILURE() << "built";
+  } catch (const ombrix::json::EncoderError& error) {
+    EXPECT_EQ(error.what(), encoderMessage);
+  }
+  return encoderMessage;
+}
+
 // The builder fails exactly where and how the encoder fails.
 TEST(ToValue, FailsWithTheEncodersErrorAtTheSamePath) {
   Shop::Basket nonFinite;
@@ -183,25 +203,28 @@ TEST(ToValue, FailsWithTheEncodersErrorAtTheSamePath) {
   badText.featured = Shop::Priced{"\xF4\x90\x80\x80", 1};
   std::unordered_map<std::string, std::vector<double>> nested{{"r", {1, 2, -INFINITY}}};
 
-  const auto sameFailure = [](const auto& record) {
-    std::string encoderMessage;
-    try {
-      (void)encode(record);
-      ADD_FAILURE() << "encoded";
-    } catch (const ombrix::json::EncoderError& error) {
-      encoderMessage = error.what();
-    }
-    try {
-      (void)toDictionary(record);
-      ADD_FAILURE() << "built";
-    } catch (const ombrix::json::EncoderError& error) {
-      EXPECT_EQ(error.what(), encoderMessage);
-    }
-  };
   sameFailure(nonFinite);
   sameFailure(badKey);
   sameFailure(badText);
   sameFailure(nested);
+}
+
+// Too deep a value, or a cycle of shared pointers, fails like the encoder instead of
+// exhausting the stack.
+TEST(ToValue, FailsLikeTheEncoderOnValuesNestedBeyondTheLimit) {
+  const Shop::DeepChain deep(300'000);
+  EXPECT_THAT(sameFailure(deep.root), ::testing::EndsWith("nesting is deeper than 512 levels"));
+  auto cycle = std::make_shared<Shop::Link>(Shop::Link{"loop", nullptr});
+  cycle->next = cycle;
+  EXPECT_THAT(sameFailure(*cycle), ::testing::EndsWith("nesting is deeper than 512 levels"));
+  cycle->next.reset();
+  EXPECT_NO_THROW((void)ombrix::json::toValue(Shop::DeepChain(ombrix::json::maxEncodingDepth / 2).root));
+}
+
+TEST(ToValue, HoldsEveryDescribedMemberWhateverItsAccess) {
+  expectSameAsEncodeThenParse(Shop::Guarded("shown", "kept", 7));
+  EXPECT_EQ(toDictionary(Shop::Guarded("shown", "kept", 7)),
+            (boost::json::object{{"open", "shown"}, {"shared", 7}, {"secret", "kept"}}));
 }
 
 }  // namespace

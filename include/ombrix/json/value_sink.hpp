@@ -10,7 +10,7 @@
 // (checked unless the sink says it checks text itself) and the coding path of a failure. A
 // sink only stores what it is given, in the order a JSON text of the value would hold it:
 //
-//   struct CountingSink {
+//   struct MySink {
 //     static constexpr ombrix::json::MemberOrder memberOrder = ombrix::json::MemberOrder::declared;
 //     void null();
 //     void boolean(bool value);
@@ -35,10 +35,13 @@
 //   };
 //
 // Each member()/element()/key() is followed by exactly one value (a scalar call, json(), or a
-// begin...end pair). Calls arrive on the calling thread, in order; the sink outlives the call
-// of traverse. A sink refuses a value with rejectValue(reason), which fails the walk with
-// EncoderError at the current coding path; any other exception a sink throws passes through
-// unchanged. Optional members a sink may add:
+// begin...end pair); the value traversed itself is one such value, so a record arrives as
+// beginRecord, its members, endRecord (a sink that only takes flat records counts the open
+// begin...end pairs to tell a member's own value from a nested one). Calls arrive on the
+// calling thread, in order; every string_view and reference lives only for its call. A sink
+// refuses a value with rejectValue(reason), which fails the walk with EncoderError at the
+// current coding path; any other exception a sink throws passes through unchanged, and after
+// any failure the sink holds a partial value. Optional members a sink may add:
 //   static constexpr bool validatesText = true;  the sink checks UTF-8 itself (it calls
 //                                                rejectInvalidText(offset) on bad text)
 #include <cstddef>

@@ -7,6 +7,7 @@
 // prepared at compile time with its quotes and colon (and, compactly, the comma before it).
 #include <cstddef>
 #include <cstdint>
+#include <concepts>
 #include <cstring>
 #include <string_view>
 #include <type_traits>
@@ -36,6 +37,12 @@ struct WriterState {
   std::size_t level = 0;  // the objects and arrays open, for the indentation of pretty text
 };
 
+// The scalars the writer fuses with the key or separator before them into one room check.
+template <class T>
+concept BoundedScalar = valueKind<T> == ValueKind::boolean || valueKind<T> == ValueKind::integer ||
+                        valueKind<T> == ValueKind::floating || valueKind<T> == ValueKind::text ||
+                        valueKind<T> == ValueKind::date || valueKind<T> == ValueKind::uuid;
+
 // A member's key as written: "key": compactly (after an optional comma), "key" : pretty.
 template <class Member, bool Pretty>
 inline constexpr auto preparedKey = [] {
@@ -56,14 +63,14 @@ class TextWriter {
 
   void null() { out_.append("null"); }
   void boolean(bool value) { out_.append(value ? std::string_view("true") : "false"); }
-  void integer(std::int64_t value) { writeInteger(out_, value); }
-  void integer(std::uint64_t value) { writeInteger(out_, value); }
-  void number(double value) { writeNumber(out_, value); }
-  void number(float value) { writeNumber(out_, value); }
+  void integer(std::int64_t value) { write(value); }
+  void integer(std::uint64_t value) { write(value); }
+  void number(double value) { write(value); }
+  void number(float value) { write(value); }
   [[gnu::always_inline]] void text(std::string_view value) { writeQuotedText(out_, value); }
-  void date(Date value) { writeNumber(out_, secondsSinceReferenceDate(value)); }
+  void date(Date value) { write(value); }
   void data(const Data& value) { writeBase64(out_, value.bytes()); }
-  void uuid(const boost::uuids::uuid& value) { writeUUID(out_, value); }
+  void uuid(const boost::uuids::uuid& value) { write(value); }
   void json(std::string_view text) { out_.append(text); }
   // A type with its own encoding writes into this text through an Encoder.
   template <class T>
@@ -79,21 +86,19 @@ class TextWriter {
   }
   template <class Member>
   [[gnu::always_inline]] void member(bool first) {
-    constexpr const auto& key = preparedKey<Member, Pretty>;
-    if constexpr (Pretty) {
-      const std::size_t lineBreak = lineBreakLength();
-      char* cursor = out_.ensure(1 + lineBreak + lineBreakSlack + key.size());
-      *cursor = ',';
-      cursor = writeLineBreak(cursor + (first ? 0 : 1), lineBreak);
-      std::memcpy(cursor, key.chars, key.size());
-      out_.setCursor(cursor + key.size());
-    } else {
-      char* cursor = out_.ensure(1 + key.size());
-      *cursor = ',';
-      cursor += first ? 0 : 1;
-      std::memcpy(cursor, key.chars, key.size());
-      out_.setCursor(cursor + key.size());
+    out_.setCursor(writeKey<Member>(out_.ensure(keyRoom<Member>()), first));
+  }
+  // A member and its scalar value (already checked by the walk) with one room check.
+  template <class Member, BoundedScalar Value>
+  [[gnu::always_inline]] void scalarMember(bool first, const Value& value) {
+    if constexpr (TextType<Value>) {
+      if (value.size() > shortTextLength) {
+        member<Member>(first);
+        return text(value);
+      }
     }
+    char* const cursor = out_.ensure(keyRoom<Member>() + room(value));
+    out_.setCursor(writeScalar(writeKey<Member>(cursor, first), value));
   }
   template <class Record>
   void endRecord(bool empty) {
@@ -102,10 +107,19 @@ class TextWriter {
 
   void beginArray(std::size_t /*size*/) { open('['); }
   void element(std::size_t index) {
-    const std::size_t lineBreak = lineBreakLength();
-    char* cursor = out_.ensure(1 + lineBreak + lineBreakSlack);
-    *cursor = ',';
-    out_.setCursor(writeLineBreak(cursor + (index == 0 ? 0 : 1), lineBreak));
+    out_.setCursor(writeSeparator(out_.ensure(separatorRoom()), index == 0));
+  }
+  // An element and its scalar value (already checked by the walk) with one room check.
+  template <BoundedScalar Value>
+  [[gnu::always_inline]] void scalarElement(std::size_t index, const Value& value) {
+    if constexpr (TextType<Value>) {
+      if (value.size() > shortTextLength) {
+        element(index);
+        return text(value);
+      }
+    }
+    char* const cursor = out_.ensure(separatorRoom() + room(value));
+    out_.setCursor(writeScalar(writeSeparator(cursor, index == 0), value));
   }
   void endArray(bool empty) { close(']', empty); }
 
@@ -117,7 +131,7 @@ class TextWriter {
     }
   }
   void key(std::string_view key, bool first) {
-    if (!first) out_.push(',');
+    if (!first) out_.push(',');  // before the member's bytes, which a sort moves
     if constexpr (Sorted) {
       RuntimeMembers& runtime = state_.runtime;
       // Members are separated by exactly one ',': the previous one ends before it.
@@ -144,6 +158,60 @@ class TextWriter {
   }
 
  private:
+  // The room a scalar takes, and writing it there.
+  template <class Value>
+  static std::size_t room(const Value& value) noexcept {
+    if constexpr (TextType<Value>) {
+      return escapedTextRoom(value.size()) + 2;
+    } else if constexpr (std::same_as<Value, boost::uuids::uuid>) {
+      return uuidRoom;
+    } else {
+      return numberRoom;  // numbers, dates and the words true and false
+    }
+  }
+  template <class Value>
+  [[gnu::always_inline]] static char* writeScalar(char* cursor, const Value& value) {
+    if constexpr (TextType<Value>) {
+      return writeQuotedText(cursor, value);
+    } else if constexpr (std::same_as<Value, boost::uuids::uuid>) {
+      return writeUUID(cursor, value);
+    } else if constexpr (std::same_as<Value, Date>) {
+      return writeNumber(cursor, secondsSinceReferenceDate(value));
+    } else if constexpr (std::same_as<Value, bool>) {
+      std::memcpy(cursor, value ? "true" : "false", 5);
+      return cursor + (value ? 4 : 5);
+    } else if constexpr (std::floating_point<Value>) {
+      return writeNumber(cursor, value);
+    } else if constexpr (std::is_signed_v<Value>) {
+      return writeInteger(cursor, static_cast<std::int64_t>(value));
+    } else {
+      return writeInteger(cursor, static_cast<std::uint64_t>(value));
+    }
+  }
+  template <class Value>
+  void write(const Value& value) {
+    out_.setCursor(writeScalar(out_.ensure(room(value)), value));
+  }
+
+  // The comma (unless first), line break and key of a member.
+  template <class Member>
+  std::size_t keyRoom() const noexcept {
+    return separatorRoom() + preparedKey<Member, Pretty>.size();
+  }
+  template <class Member>
+  [[gnu::always_inline]] char* writeKey(char* cursor, bool first) const noexcept {
+    constexpr const auto& key = preparedKey<Member, Pretty>;
+    cursor = writeSeparator(cursor, first);
+    std::memcpy(cursor, key.chars, key.size());
+    return cursor + key.size();
+  }
+  // The comma (unless first) and line break before a member or element.
+  std::size_t separatorRoom() const noexcept { return 1 + lineBreakLength() + lineBreakSlack; }
+  [[gnu::always_inline]] char* writeSeparator(char* cursor, bool first) const noexcept {
+    *cursor = ',';
+    return writeLineBreak(cursor + (first ? 0 : 1), lineBreakLength());
+  }
+
   void open(char bracket) {
     out_.push(bracket);
     if constexpr (Pretty) ++state_.level;

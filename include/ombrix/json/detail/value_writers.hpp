@@ -1,5 +1,7 @@
 #pragma once
-// Writers of single JSON values into an OutputBuffer (the rare paths compiled in src/json/).
+// Writers of single JSON values (the rare paths compiled in src/json/). The cursor forms write
+// at a raw cursor with the room they name already ensured and return the new cursor, so that a
+// caller can ensure room for a whole member once and keep its cursor in a register.
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
@@ -23,27 +25,25 @@ namespace ombrix::json::detail {
          equal(word, '/');
 }
 
-// Writes text[i...] escaped and, when `closeQuote`, the closing quote; fails with
-// EncoderErrc::invalidText unless the text is valid UTF-8 (the path for long texts and for
-// texts that need escapes or hold non-ASCII characters).
-void writeTextFrom(OutputBuffer& out, std::string_view text, std::size_t i, bool closeQuote);
+// Escapes text[i...] at `cursor` until i reaches `end` or beyond (a UTF-8 sequence or word
+// that starts before `end` is taken whole) and returns the cursor; fails with
+// EncoderErrc::invalidText at the first byte that is not UTF-8. Room: escapedTextRoom of the
+// bytes from i to end.
+char* escapeText(char* cursor, std::string_view text, std::size_t& i, std::size_t end);
 
-// Texts up to this length are copied by the inlined loop below with one room check.
-inline constexpr std::size_t inlineTextLength = 256;
+[[nodiscard]] constexpr std::size_t escapedTextRoom(std::size_t bytes) noexcept {
+  return bytes * maxEscapedBytesPerByte + 16;  // the eight-byte stores run past the end
+}
 
-// `text` quoted and escaped; fails with EncoderErrc::invalidText unless it is valid UTF-8.
-// Inlined: most texts of a document are short plain ASCII, which this copies a word at a time
-// after a single room check; the first byte that needs care hands over to writeTextFrom.
-[[gnu::always_inline]] inline void writeQuotedText(OutputBuffer& out, std::string_view text) {
+// Texts up to this length are written with one room check by the inlined loop below.
+inline constexpr std::size_t shortTextLength = 256;
+
+// `text` quoted at `cursor`, with room for escapedTextRoom(text.size()) + 2 bytes.
+// Inlined: most texts of a document are short plain ASCII, which this copies a word at a time;
+// the first byte that needs care hands the rest to escapeText.
+[[gnu::always_inline]] inline char* writeQuotedText(char* cursor, std::string_view text) {
   using namespace ombrix::detail::byte_words;
   const std::size_t size = text.size();
-  if (size > inlineTextLength) {
-    out.push('"');
-    writeTextFrom(out, text, 0, true);
-    return;
-  }
-  // Eight-byte stores may run up to seven bytes past the text.
-  char* cursor = out.ensure(size + 2 + wordBytes);
   *cursor++ = '"';
   for (std::size_t i = 0; i < size;) {
     const std::size_t count = std::min(wordBytes, size - i);
@@ -52,29 +52,42 @@ inline constexpr std::size_t inlineTextLength = 256;
     std::memcpy(cursor, &word, sizeof word);
     if (const Word marks = attentionMarks(word); marks != 0) {
       const std::size_t plain = firstMarked(marks);
-      out.setCursor(cursor + plain);
-      writeTextFrom(out, text, i + plain, true);
-      return;
+      i += plain;
+      cursor = escapeText(cursor + plain, text, i, size);
+      break;
     }
     cursor += count;
     i += count;
   }
   *cursor++ = '"';
-  out.setCursor(cursor);
+  return cursor;
 }
 
-// Shortest text that reads back as the same finite value, laid out as ECMAScript's
+// Long texts, escaped in chunks so that the room asked for stays bounded.
+void writeLongQuotedText(OutputBuffer& out, std::string_view text);
+
+// `text` quoted and escaped; fails with EncoderErrc::invalidText unless it is valid UTF-8.
+[[gnu::always_inline]] inline void writeQuotedText(OutputBuffer& out, std::string_view text) {
+  if (text.size() > shortTextLength) return writeLongQuotedText(out, text);
+  out.setCursor(writeQuotedText(out.ensure(escapedTextRoom(text.size()) + 2), text));
+}
+
+// The room any number below takes.
+inline constexpr std::size_t numberRoom = 32;
+
+// Shortest digits that read back as the same finite value, laid out as ECMAScript's
 // Number::toString (JSON.stringify) does.
-void writeNumber(OutputBuffer& out, double value);
-void writeNumber(OutputBuffer& out, float value);
-void writeInteger(OutputBuffer& out, std::int64_t value);
-void writeInteger(OutputBuffer& out, std::uint64_t value);
+char* writeNumber(char* cursor, double value) noexcept;
+char* writeNumber(char* cursor, float value) noexcept;
+char* writeInteger(char* cursor, std::int64_t value) noexcept;
+char* writeInteger(char* cursor, std::uint64_t value) noexcept;
+
+// Quoted canonical upper-case text: "6F9619FF-8B86-D011-B42D-00C04FC964FF".
+inline constexpr std::size_t uuidRoom = 38;
+char* writeUUID(char* cursor, const boost::uuids::uuid& uuid) noexcept;
 
 // Quoted Base64 (standard alphabet, padded), escaped like any other text ('/' as "\/").
 void writeBase64(OutputBuffer& out, std::span<const std::uint8_t> bytes);
-
-// Quoted canonical upper-case text: "6F9619FF-8B86-D011-B42D-00C04FC964FF".
-void writeUUID(OutputBuffer& out, const boost::uuids::uuid& uuid);
 
 // Sorts the members of the object being closed, members[first...], by their raw keys (ties
 // keep their order) and rearranges their bytes to match; then drops their bookkeeping.

@@ -22,12 +22,14 @@
 
 namespace ombrix::json::detail {
 
+[[noreturn]] inline void raiseTooDeep() {
+  raiseEncodingFailure(EncoderErrc::invalidValue,
+                       "nesting is deeper than " + std::to_string(maxEncodingDepth) + " levels");
+}
+
 // One more level of nesting at `depth`, or the encoding fails.
-inline void enterLevel(std::size_t& depth) {
-  if (++depth > maxEncodingDepth) {
-    raiseEncodingFailure(EncoderErrc::invalidValue,
-                         "nesting is deeper than " + std::to_string(maxEncodingDepth) + " levels");
-  }
+[[gnu::always_inline]] inline void enterLevel(std::size_t& depth) {
+  if (++depth > maxEncodingDepth) [[unlikely]] raiseTooDeep();
 }
 
 template <class Sink>
@@ -55,41 +57,41 @@ class Walk {
 
   template <class T>
   [[gnu::always_inline]] inline void value(const T& value) {
+    Sink& sink = sink_;
     constexpr ValueKind kind = valueKind<T>;
     if constexpr (HasOwnEncoding<T>) {
       own(value);
     } else if constexpr (kind == ValueKind::null) {
-      sink_.null();
+      sink.null();
     } else if constexpr (kind == ValueKind::boolean) {
-      sink_.boolean(value);
+      sink.boolean(value);
     } else if constexpr (kind == ValueKind::integer) {
       if constexpr (std::is_signed_v<T>) {
-        sink_.integer(static_cast<std::int64_t>(value));
+        sink.integer(static_cast<std::int64_t>(value));
       } else if constexpr (sizeof(T) < sizeof(std::uint64_t)) {
-        sink_.integer(static_cast<std::int64_t>(value));
+        sink.integer(static_cast<std::int64_t>(value));
       } else if (value <= static_cast<std::uint64_t>(INT64_MAX)) {
-        sink_.integer(static_cast<std::int64_t>(value));
+        sink.integer(static_cast<std::int64_t>(value));
       } else {
-        sink_.integer(static_cast<std::uint64_t>(value));
+        sink.integer(static_cast<std::uint64_t>(value));
       }
     } else if constexpr (kind == ValueKind::floating) {
-      // Non-finite numbers are the one floating-point value JSON has no text for.
-      if (!std::isfinite(value)) raiseNonFiniteNumber(value);
-      sink_.number(value);
+      checkScalar(value);
+      sink.number(value);
     } else if constexpr (kind == ValueKind::text) {
-      if constexpr (!sinkValidatesText<Sink>) checkText(value);
-      sink_.text(std::string_view(value));
+      checkScalar(value);
+      sink.text(std::string_view(value));
     } else if constexpr (kind == ValueKind::date) {
-      sink_.date(value);
+      sink.date(value);
     } else if constexpr (kind == ValueKind::data) {
-      sink_.data(value);
+      sink.data(value);
     } else if constexpr (kind == ValueKind::uuid) {
-      sink_.uuid(value);
+      sink.uuid(value);
     } else if constexpr (kind == ValueKind::nullable) {
       if (value) {
         this->value(*value);
       } else {
-        sink_.null();
+        sink.null();
       }
     } else if constexpr (kind == ValueKind::map) {
       map(value);
@@ -108,89 +110,125 @@ class Walk {
  private:
   template <class T>
   void own(const T& value) {
+    Sink& sink = sink_;
     if constexpr (requires { sink_.writeOwn(value, depth_); }) {
-      sink_.writeOwn(value, depth_);  // the text writer lets the type write into its own text
+      sink.writeOwn(value, depth_);  // the text writer lets the type write into its own text
     } else {
       BuffersLease lease;
       encodeOwnCompact(lease.buffers(), value, depth_);
-      sink_.json(lease.buffers().output.view());
+      sink.json(lease.buffers().output.view());
     }
   }
 
   template <class Record>
   void record(const Record& record) {
+    Sink& sink = sink_;
     using Layout = RecordLayout<Record>;
     static_assert(Layout::keysAreDistinct, "two members of this record are coded under one key");
     static_assert(Layout::keysAreUTF8, "a coding key of this record is not valid UTF-8");
     constexpr const auto& order =
         Sink::memberOrder == MemberOrder::sorted ? Layout::sortedOrder : Layout::declarationOrder;
     enterLevel(depth_);
-    sink_.template beginRecord<Record>();
+    sink.template beginRecord<Record>();
     bool empty = true;
     [&]<std::size_t... I>(std::index_sequence<I...>) {
       (member<CodedMember<Record, order[I]>>(record, empty), ...);
     }(std::make_index_sequence<Layout::codedCount>{});
-    sink_.template endRecord<Record>(empty);
+    sink.template endRecord<Record>(empty);
     --depth_;
   }
 
   template <class Member, class Record>
   [[gnu::always_inline]] inline void member(const Record& record, bool& empty) {
+    Sink& sink = sink_;
     const auto& value = record.*Member::Descriptor::pointer;
     if constexpr (isNullable<typename Member::Value>) {
       if (!value) return;
     }
     atKey<EncodingFailure>(Member::key, [&] {
-      sink_.template member<Member>(empty);
-      empty = false;
-      if constexpr (isNullable<typename Member::Value>) {
-        this->value(*value);
+      const auto& present = [&]() -> decltype(auto) {
+        if constexpr (isNullable<typename Member::Value>) {
+          return *value;
+        } else {
+          return value;
+        }
+      }();
+      using Present = std::remove_cvref_t<decltype(present)>;
+      if constexpr (!HasOwnEncoding<Present> &&
+                    requires { sink_.template scalarMember<Member>(empty, present); }) {
+        // The text writer's member and scalar value in one.
+        checkScalar(present);
+        sink.template scalarMember<Member>(empty, present);
       } else {
-        this->value(value);
+        sink.template member<Member>(empty);
+        this->value(present);
       }
+      empty = false;
     });
+  }
+
+  // What the walk checks of a scalar before a sink sees it: non-finite numbers are the one
+  // floating-point value JSON has no text for; text must be UTF-8.
+  template <class T>
+  static void checkScalar(const T& value) {
+    if constexpr (valueKind<T> == ValueKind::floating) {
+      if (!std::isfinite(value)) raiseNonFiniteNumber(value);
+    } else if constexpr (valueKind<T> == ValueKind::text && !sinkValidatesText<Sink>) {
+      checkText(value);
+    }
   }
 
   template <class Sequence>
   void sequence(const Sequence& sequence) {
+    Sink& sink = sink_;
     // Elements are passed as the range's value type so that proxies (std::vector<bool>) work.
     using Element = std::ranges::range_value_t<const Sequence>;
     enterLevel(depth_);
     if constexpr (std::ranges::sized_range<const Sequence>) {
-      sink_.beginArray(static_cast<std::size_t>(std::ranges::size(sequence)));
+      sink.beginArray(static_cast<std::size_t>(std::ranges::size(sequence)));
     } else {
-      sink_.beginArray(unknownSize);
+      sink.beginArray(unknownSize);
     }
     std::size_t index = 0;
     for (const auto& element : sequence) {
       atIndex<EncodingFailure>(index, [&] {
-        sink_.element(index);
-        value<Element>(element);
+        if constexpr (!HasOwnEncoding<Element> &&
+                      requires(const Element& e) { sink_.scalarElement(index, e); }) {
+          // The text writer's separator and scalar element in one.
+          checkScalar<Element>(element);
+          sink.scalarElement(index, static_cast<const Element&>(element));
+        } else {
+          sink.element(index);
+          value<Element>(element);
+        }
       });
       ++index;
     }
-    sink_.endArray(index == 0);
+    sink.endArray(index == 0);
     --depth_;
   }
 
   template <class Map>
   void map(const Map& map) {
+    Sink& sink = sink_;
     using Mapped = typename Map::mapped_type;
     enterLevel(depth_);
-    sink_.beginObject(map.size());
+    sink.beginObject(map.size());
     bool first = true;
     for (const auto& [key, mapped] : map) {
       atKey<EncodingFailure>(key, [&] {
         if constexpr (!sinkValidatesText<Sink>) checkText(key);
-        sink_.key(std::string_view(key), first);
+        sink.key(std::string_view(key), first);
         first = false;
         value<Mapped>(mapped);
       });
     }
-    sink_.endObject(first);
+    sink.endObject(first);
     --depth_;
   }
 
+  // Each function reads sink_ into a local once: a reference member would be read again after
+  // every byte a sink stores (a char store may alias it).
   Sink& sink_;
   std::size_t& depth_;
 };
