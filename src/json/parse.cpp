@@ -4,13 +4,13 @@
 
 #include <algorithm>
 #include <boost/json/basic_parser_impl.hpp>
-#include <boost/json/value_stack.hpp>
 #include <charconv>
 #include <cmath>
 #include <limits>
 #include <string>
 
 #include "json/syntax_diagnosis.hpp"
+#include "json/value_stack_handler.hpp"
 #include "ombrix/detail/utf8.hpp"
 
 namespace ombrix::json {
@@ -20,44 +20,8 @@ namespace {
 using boost::json::error_code;
 using boost::json::string_view;
 
-class RoundingHandler {
+class RoundingHandler : public detail::ValueStackHandler {
  public:
-  static constexpr std::size_t max_object_size = boost::json::object::max_size();
-  static constexpr std::size_t max_array_size = boost::json::array::max_size();
-  static constexpr std::size_t max_key_size = boost::json::string::max_size();
-  static constexpr std::size_t max_string_size = boost::json::string::max_size();
-
-  bool on_document_begin(error_code&) {
-    stack_.reset();
-    return true;
-  }
-  bool on_document_end(error_code&) { return true; }
-  bool on_object_begin(error_code&) { return true; }
-  bool on_object_end(std::size_t n, error_code&) {
-    stack_.push_object(n);
-    return true;
-  }
-  bool on_array_begin(error_code&) { return true; }
-  bool on_array_end(std::size_t n, error_code&) {
-    stack_.push_array(n);
-    return true;
-  }
-  bool on_key_part(string_view s, std::size_t, error_code&) {
-    stack_.push_chars(s);
-    return true;
-  }
-  bool on_key(string_view s, std::size_t, error_code&) {
-    stack_.push_key(s);
-    return true;
-  }
-  bool on_string_part(string_view s, std::size_t, error_code&) {
-    stack_.push_chars(s);
-    return true;
-  }
-  bool on_string(string_view s, std::size_t, error_code&) {
-    stack_.push_string(s);
-    return true;
-  }
   bool on_number_part(string_view s, error_code&) {
     number_.append(s.data(), s.size());
     return true;
@@ -101,22 +65,9 @@ class RoundingHandler {
     stack_.push_double(value);
     return true;
   }
-  bool on_bool(bool b, error_code&) {
-    stack_.push_bool(b);
-    return true;
-  }
-  bool on_null(error_code&) {
-    stack_.push_null();
-    return true;
-  }
-  bool on_comment_part(string_view, error_code&) { return true; }
-  bool on_comment(string_view, error_code&) { return true; }
-
-  [[nodiscard]] boost::json::value release() { return stack_.release(); }
   [[nodiscard]] bool outOfRange() const noexcept { return outOfRange_; }
 
  private:
-  boost::json::value_stack stack_;
   std::string number_;
   bool outOfRange_ = false;
 };
@@ -149,10 +100,11 @@ bool isNumberByte(char c) noexcept {
   if (ec == boost::json::error::exponent_overflow) raiseNumberOutOfRange(text, stop);
   if (ec == boost::json::error::too_deep) {
     throw ParseError(ParseErrc::nestingTooDeep, locate(text, stop),
-                     "nesting deeper than " + std::to_string(maxParseDepth) + " levels");
+                     "nesting is deeper than " + std::to_string(maxParseDepth) + " levels");
   }
   if (auto diagnosis = detail::diagnoseSyntaxError(text, stop)) {
-    throw ParseError(diagnosis->code, locate(text, stop), std::move(diagnosis->reason));
+    throw ParseError(diagnosis->code, locate(text, diagnosis->offset),
+                     std::move(diagnosis->reason));
   }
   // Not reached for any text the tokenizer rejects as we know it; its own words otherwise.
   throw ParseError(ParseErrc::syntaxError, locate(text, stop),

@@ -3,9 +3,9 @@
 #include "json/syntax_diagnosis.hpp"
 
 #include <algorithm>
-#include <array>
-#include <cstdint>
+#include <optional>
 #include <string>
+#include <string_view>
 
 #include "ombrix/detail/utf8.hpp"
 
@@ -45,7 +45,7 @@ std::string_view literalFor(char first) noexcept {
   return first == 't' ? "true" : first == 'f' ? "false" : "null";
 }
 
-// Where a grammar position is between tokens, what may come next.
+// What may come next between two tokens.
 enum class Grammar {
   value,             // at the start, after ':' and after ',' in an array
   valueOrArrayEnd,   // after '['
@@ -74,15 +74,17 @@ class GrammarScanner {
  public:
   explicit GrammarScanner(std::string_view text) : text_(text) {}
 
-  // Follows text_[0, offset); false when it is not the beginning of a JSON text.
-  bool readUpTo(std::size_t offset) {
+  // Follows text_[0, offset) up to its first byte that cannot continue a JSON text, if any:
+  // where it stopped, or npos when it went astray (stopped within a character).
+  std::size_t readUpTo(std::size_t offset) {
     std::size_t i = 0;
     while (i < offset) {
       const std::size_t advanced = step(i);
-      if (advanced == 0 || i + advanced > offset) return false;
+      if (advanced == 0) return i;
+      if (i + advanced > offset) return std::string_view::npos;
       i += advanced;
     }
-    return true;
+    return i;
   }
 
   [[nodiscard]] std::optional<SyntaxDiagnosis> diagnoseAt(std::size_t offset) {
@@ -109,7 +111,7 @@ class GrammarScanner {
         break;
       case Token::literal:
         if (!atEnd && c == literal_[literalIndex_]) return std::nullopt;
-        return literalExpected(offset);
+        return literalExpected();
       case Token::none:
         break;
     }
@@ -121,7 +123,7 @@ class GrammarScanner {
           literal_ = literalFor(c);
           literalStart_ = offset;
           if (text_.substr(offset, literal_.size()) == literal_) return std::nullopt;
-          return literalExpected(offset);
+          return literalExpected();
         }
         if (!atEnd && (startsValue(c) || (c == ']' && grammar_ == Grammar::valueOrArrayEnd))) {
           return std::nullopt;
@@ -158,23 +160,18 @@ class GrammarScanner {
   }
 
   // "expected 'true', found 'tru'": the letters of the word that was meant to be the literal.
-  SyntaxDiagnosis literalExpected(std::size_t offset) const {
+  SyntaxDiagnosis literalExpected() const {
     std::string reason = "expected '";
     reason += literal_;
-    reason += "', found ";
-    std::size_t wordEnd = literalStart_;
+    reason += "', found '";
+    std::size_t wordEnd = literalStart_;  // at its first letter, which the literal's shares
     constexpr std::size_t shownLetters = 16;
     while (wordEnd < text_.size() && wordEnd - literalStart_ < shownLetters &&
            ((text_[wordEnd] | 0x20) >= 'a' && (text_[wordEnd] | 0x20) <= 'z')) {
       ++wordEnd;
     }
-    if (wordEnd == literalStart_ && offset >= text_.size()) {
-      reason += "the end of the input";
-    } else {
-      reason += '\'';
-      reason += text_.substr(literalStart_, std::max(wordEnd, offset) - literalStart_);
-      reason += '\'';
-    }
+    reason += text_.substr(literalStart_, wordEnd - literalStart_);
+    reason += '\'';
     return {ParseErrc::syntaxError, std::move(reason)};
   }
 
@@ -509,8 +506,14 @@ std::string describeFound(std::string_view text, std::size_t offset) {
 
 std::optional<SyntaxDiagnosis> diagnoseSyntaxError(std::string_view text, std::size_t offset) {
   GrammarScanner scanner(text);
-  if (!scanner.readUpTo(std::min(offset, text.size()))) return std::nullopt;
-  return scanner.diagnoseAt(offset);
+  const std::size_t stop = scanner.readUpTo(std::min(offset, text.size()));
+  // The tokenizer names the byte after a bad hex digit in the second escape of a surrogate
+  // pair: the fault is then found a little before `offset`, inside that escape.
+  constexpr std::size_t pairEscapeLength = 12;  // \uD83D\uDE00
+  if (stop == std::string_view::npos || offset - stop > pairEscapeLength) return std::nullopt;
+  std::optional<SyntaxDiagnosis> diagnosis = scanner.diagnoseAt(stop);
+  if (diagnosis) diagnosis->offset = stop;
+  return diagnosis;
 }
 
 }  // namespace ombrix::json::detail

@@ -12,12 +12,13 @@ namespace ombrix::json::detail {
 struct SyntaxDiagnosis {
   ParseErrc code;
   std::string reason;  // "expected ',' or ']', found 'x'", "invalid UTF-8 in a string (byte 0xFF)"
+  std::size_t offset = 0;  // of the byte that cannot continue the text
 };
 
-// Reads text[0, offset) (which must be the beginning of some JSON text, as the tokenizer found
-// it) to learn what the grammar allows at `offset`, and describes what stands there instead.
-// Nothing, when text[0, offset) is not such a beginning or the byte at `offset` is allowed:
-// the caller then falls back to the tokenizer's own words.
+// Reads text[0, offset) (the beginning of some JSON text, as the tokenizer found it) to learn
+// what the grammar allows at `offset`, and describes what stands there instead. Nothing when
+// the text before `offset` is no such beginning or the byte at `offset` is allowed: the caller
+// then falls back to the tokenizer's own words.
 [[nodiscard]] std::optional<SyntaxDiagnosis> diagnoseSyntaxError(std::string_view text,
                                                                  std::size_t offset);
 

@@ -212,6 +212,13 @@ const ParseFailureCase parseFailures[] = {
      "a string, found 'q'"},
     {"bad hex digit", "\"\\u12g4\"", ParseErrc::syntaxError, 5,
      "JSON parsing failed at line 1, column 6: expected a hex digit in a \\u escape, found 'g'"},
+    {"bad hex digit in a low surrogate", "\"\\ud83d\\udz00\"", ParseErrc::syntaxError, 10,
+     "JSON parsing failed at line 1, column 11: expected a hex digit in a \\u escape, found 'z'"},
+    {"invalid byte in a low surrogate",
+     "\"\\ud83d\\ud\x88"
+     "00\"",
+     ParseErrc::invalidUTF8, 10,
+     "JSON parsing failed at line 1, column 11: invalid UTF-8 in a string (byte 0x88)"},
     {"high surrogate alone", "\"\\ud800\"", ParseErrc::syntaxError, 7,
      "JSON parsing failed at line 1, column 8: expected a \\u escape of a low surrogate after "
      "\\uD800, found '\"'"},
@@ -334,8 +341,7 @@ TEST(Parse, NestingBeyondTheLimitIsAnError) {
     } catch (const ParseError& error) {
       EXPECT_EQ(error.code(), ParseErrc::nestingTooDeep);
       EXPECT_STREQ(error.what(),
-                   "JSON parsing failed at line 1, column 513: nesting deeper than "
-                   "512 levels");
+                   "JSON parsing failed at line 1, column 513: nesting is deeper than 512 levels");
     }
   }
 }
