@@ -33,15 +33,12 @@ class ObserverRegistry final : public std::enable_shared_from_this<ObserverRegis
                           std::function<void(const Notification&)> handler) {
     auto subscription = std::make_shared<Subscriber>(std::move(handler), nullptr);
     // Made before registering: once registered, nothing may fail before the handle exists.
-    std::function<void()> cancel = [subscription, registry = weak_from_this(), name] {
-      subscription->close();
-      const bool waitForRunningCalls = !insideDelivery();
-      // A registry that is gone has no post in progress: each post holds it.
-      if (const auto alive = registry.lock()) {
-        alive->detach(name, *subscription, waitForRunningCalls);
-      }
-      if (waitForRunningCalls) subscription->releaseHandlers();
-    };
+    // The action holds the registry: its delivery slots are what orders the observer's last
+    // call before the handler is destroyed, also once the centre is gone.
+    auto cancel = cancelAction(subscription, [registry = shared_from_this(), name](
+                                                 const Subscriber& s, bool waitForCalls) {
+      registry->detach(name, s, waitForCalls);
+    });
     ListPtr replaced;  // released after the lock: it may hold the last handlers
     {
       const std::lock_guard lock(mutex_);

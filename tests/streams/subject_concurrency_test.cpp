@@ -238,6 +238,36 @@ TEST(SubjectConcurrency, HandlerRunningOnTwoThreadsCancelsItself) {
   });
 }
 
+// The subject's last handle is destroyed while another thread is still inside a send, and the
+// subscription is cancelled only after that send has returned. The handler's last call must still
+// be ordered before cancel() returns: the test's threads share no synchronisation after the call
+// began (relaxed flags only), so ThreadSanitizer sees a race on `lastValue` and on the handler
+// itself if cancel() does not provide that order.
+TEST(SubjectConcurrency, CancelAfterTheSubjectIsGoneIsOrderedAfterTheLastCall) {
+  withinDeadline([] {
+    auto subject = std::make_unique<PassthroughSubject<int>>();
+    int lastValue = 0;
+    std::atomic<bool> entered{false};
+    std::atomic<bool> proceed{false};
+    std::atomic<bool> leaving{false};
+    Cancellable subscription = subject->sink([&](const int& value) {
+      entered.store(true, std::memory_order_release);  // the send has read its handle
+      while (!proceed.load(std::memory_order_relaxed)) std::this_thread::yield();
+      lastValue = value;
+      leaving.store(true, std::memory_order_relaxed);
+    });
+    std::thread sender([&subject] { subject->send(7); });
+    while (!entered.load(std::memory_order_acquire)) std::this_thread::yield();
+    subject.reset();
+    proceed.store(true, std::memory_order_relaxed);
+    while (!leaving.load(std::memory_order_relaxed)) std::this_thread::yield();
+    std::this_thread::sleep_for(20ms);  // the send returns and lets go of the subject
+    subscription.cancel();
+    EXPECT_EQ(lastValue, 7);
+    sender.join();
+  });
+}
+
 // Subscribers that arrive before, during and after the completion all complete exactly once.
 TEST(SubjectConcurrency, CompletionRacingWithSendsAndSubscribersCompletesEachOnce) {
   withinDeadline([] {

@@ -30,8 +30,9 @@
 //   call already running on another thread may still finish. Self-cancelling and handlers
 //   cancelling each other therefore cannot deadlock.
 //
-// Publishers and subscriptions keep the centre's registry alive, so they may outlive the
-// NotificationCenter object; after it is gone they simply receive nothing.
+// Publishers and subscriptions hold the centre's registry (not a weak reference), so they may
+// outlive the NotificationCenter object: after it is gone they receive nothing, and cancel()
+// still waits for a handler call that a post begun before is running.
 #include <memory>
 
 #include "ombrix/platform/notification.hpp"

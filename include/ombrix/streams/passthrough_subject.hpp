@@ -14,7 +14,8 @@
 // ignored and a new subscriber is completed at once, inside sink(). No value call of a
 // subscriber begins after its completion has begun (a value sent at the same moment from
 // another thread may still be running). Destroying the last handle of a subject completes
-// nobody: its subscribers just receive nothing more.
+// nobody: its subscribers just receive nothing more. Each subscription holds the subject's
+// shared state until it is cancelled, so cancel() waits as described below also then.
 //
 // Cancelling (Cancellable::cancel() or its destructor):
 // - after cancel() returns, no handler call of that subscription begins;

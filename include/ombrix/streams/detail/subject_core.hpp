@@ -61,10 +61,11 @@ class SubjectCore final : public Publisher<T>,
                         std::function<void()> onCompletion) override {
     auto subscription =
         std::make_shared<Subscription<T>>(std::move(onValue), std::move(onCompletion));
-    // A subject that is gone has no send in progress (each send holds it): nothing to wait for.
-    auto cancel = cancelAction(subscription, [weakCore = this->weak_from_this()](
+    // The action holds the subject: its delivery slots are what orders the last handler call
+    // before the handlers are destroyed, also once every handle of the subject is gone.
+    auto cancel = cancelAction(subscription, [core = this->shared_from_this()](
                                                  const Subscription<T>& s, bool waitForCalls) {
-      if (const auto core = weakCore.lock()) core->detach(s, waitForCalls);
+      core->detach(s, waitForCalls);
     });
     bool completed = false;
     SnapshotPtr replaced;  // released after the lock: it may hold the last handlers
