@@ -56,7 +56,7 @@ class ObserverRegistry final : public std::enable_shared_from_this<ObserverRegis
   }
 
   // The caller keeps the registry alive: a handler may drop the centre.
-  void post(NotificationName name, NotificationObject object) {
+  void post(NotificationName name, NotificationObject object, NotificationUserInfo userInfo) {
     ListPtr observers;
     DeliverySlot* slot = nullptr;
     {
@@ -68,7 +68,7 @@ class ObserverRegistry final : public std::enable_shared_from_this<ObserverRegis
     }
     const SlotLease lease(*slot);
     const DeliveryScope delivery;
-    const Notification notification{name, std::move(object), {}};
+    const Notification notification{name, std::move(object), std::move(userInfo)};
     const ObjectIdentity& sender = notification.object.identity();
     FirstException failure;
     for (const Observer& observer : *observers) {
@@ -160,8 +160,13 @@ AnyPublisher<Notification> NotificationCenter::publisher(NotificationName name,
       std::make_shared<detail::NotificationPublisher>(registry_, name, std::move(object)));
 }
 
+void NotificationCenter::post(NotificationName name, NotificationObject object,
+                              NotificationUserInfo userInfo) {
+  std::shared_ptr{registry_}->post(name, std::move(object), std::move(userInfo));
+}
+
 void NotificationCenter::post(NotificationName name, NotificationObject object) {
-  std::shared_ptr{registry_}->post(name, std::move(object));
+  std::shared_ptr{registry_}->post(name, std::move(object), {});
 }
 
 }  // namespace ombrix
