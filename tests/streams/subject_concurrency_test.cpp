@@ -13,6 +13,7 @@
 #include <thread>
 #include <vector>
 
+#include "ombrix/streams/detail/delivery_slot.hpp"
 #include "ombrix/streams/passthrough_subject.hpp"
 
 namespace {
@@ -185,6 +186,37 @@ TEST(SubjectConcurrency, CancelFromOutsideWaitsForTheRunningCall) {
       EXPECT_TRUE(finishedWhenCancelReturned);
     });
   }
+}
+
+// A send is held inside the first subscriber's handler while another thread cancels the second
+// subscriber, which that send has not reached yet. cancel() waits for this subscription's calls
+// only: it returns while the first handler still runs (a wait for the whole send would never
+// end here, as the first handler waits for that return), and the held send then skips it.
+TEST(SubjectConcurrency, CancelDoesNotWaitForOtherSubscribersCalls) {
+  if (!ombrix::detail::processWideBarrier()) GTEST_SKIP() << "no process-wide barrier here";
+  withinDeadline([] {
+    const PassthroughSubject<int> subject;
+    std::atomic<bool> firstRunning{false};
+    std::atomic<bool> cancelReturned{false};
+    std::atomic<int> secondCalls{0};
+    auto first = subject.sink([&](const int&) {
+      firstRunning.store(true);
+      const auto giveUp = std::chrono::steady_clock::now() + 10s;
+      while (!cancelReturned.load() && std::chrono::steady_clock::now() < giveUp) {
+        std::this_thread::yield();
+      }
+    });
+    Cancellable second = subject.sink([&](const int&) { secondCalls.fetch_add(1); });
+    std::thread held([&] { subject.send(1); });
+    while (!firstRunning.load()) std::this_thread::yield();
+    const auto started = std::chrono::steady_clock::now();
+    second.cancel();
+    const auto waited = std::chrono::steady_clock::now() - started;
+    cancelReturned.store(true);
+    held.join();
+    EXPECT_LT(waited, 5s) << "cancel() waited for another subscriber's handler";
+    EXPECT_EQ(secondCalls.load(), 0);
+  });
 }
 
 // Two handlers on two threads, each cancelling the other's subscription while both run: a

@@ -25,7 +25,7 @@
 // - after cancel() returns, no handler call of that observer begins;
 // - called from outside every stream handler, cancel() also waits for a call of that
 //   observer's handler running on another thread, so none runs after cancel() has returned,
-//   and the handler has been destroyed by then;
+//   and the handler has been destroyed by then (the wait is that of PassthroughSubject);
 // - called from inside a handler (its own or any other stream's), cancel() does not wait: a
 //   call already running on another thread may still finish. Self-cancelling and handlers
 //   cancelling each other therefore cannot deadlock.
