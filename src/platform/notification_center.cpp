@@ -1,15 +1,19 @@
 // The observers of a NotificationCenter, grouped by name. Each name has a copy-on-write list,
-// so a post copies one pointer and takes a delivery slot under the lock, then calls the
-// handlers without it; subscribing and cancelling copy only their own name's list.
+// so a post takes its name's list and a delivery slot under the gate, then calls the handlers
+// without it; subscribing and cancelling copy only their own name's list.
 //
-// Cancellation uses the streams' delivery slots: a post marks in its slot the observer it is
-// calling, and a cancel from outside any handler waits until no slot that existed when it took
-// the observer off its list still calls it.
+// Cancellation and the registry's lifetime follow the streams' DeliveryHub: a post marks in its
+// slot how far it got through its list, a cancel from outside any handler waits until no post
+// that took a list holding the observer may still call it, and the registry outlives the
+// posts that run when its last owner lets go.
 #include <algorithm>
+#include <cstddef>
 #include <functional>
 #include <iterator>
 #include <memory>
 #include <mutex>
+#include <new>
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -17,9 +21,9 @@
 
 #include "ombrix/platform/notification_center.hpp"
 #include "ombrix/streams/cancellable.hpp"
-#include "ombrix/streams/delivery_scope.hpp"
-#include "ombrix/streams/detail/delivery_slot.hpp"
-#include "ombrix/streams/detail/first_exception.hpp"
+#include "ombrix/streams/detail/deliver_each.hpp"
+#include "ombrix/streams/detail/delivery_hub.hpp"
+#include "ombrix/streams/detail/subscriber_list.hpp"
 #include "ombrix/streams/detail/subscription.hpp"
 #include "ombrix/streams/publisher.hpp"
 
@@ -27,59 +31,56 @@ namespace ombrix {
 
 namespace detail {
 
-class ObserverRegistry final : public std::enable_shared_from_this<ObserverRegistry> {
+class ObserverRegistry final : public DeliveryHub,
+                               public std::enable_shared_from_this<ObserverRegistry> {
  public:
+  [[nodiscard]] static std::shared_ptr<ObserverRegistry> make() {
+    return std::shared_ptr<ObserverRegistry>(new ObserverRegistry, ReleaseHub{});
+  }
+
   Cancellable addObserver(NotificationName name, ObjectIdentity sender,
                           std::function<void(const Notification&)> handler) {
     auto subscription = std::make_shared<Subscriber>(std::move(handler), nullptr);
     // Made before registering: once registered, nothing may fail before the handle exists.
-    std::function<void()> cancel = [subscription, registry = weak_from_this(), name] {
-      subscription->close();
-      const bool waitForRunningCalls = !insideDelivery();
-      // A registry that is gone has no post in progress: each post holds it.
-      if (const auto alive = registry.lock()) {
-        alive->detach(name, *subscription, waitForRunningCalls);
-      }
-      if (waitForRunningCalls) subscription->releaseHandlers();
-    };
-    ListPtr replaced;  // released after the lock: it may hold the last handlers
+    // The action holds the registry: its delivery slots are what orders the observer's last
+    // call before the handler is destroyed, also once the centre is gone.
+    auto cancel = cancelAction(subscription, [registry = shared_from_this(), name](
+                                                 const Subscriber& s, bool waitForCalls) {
+      registry->detach(name, s, waitForCalls);
+    });
+    std::unique_ptr<List> replaced;  // destroyed after the gate: it may hold the last handlers
     {
-      const std::lock_guard lock(mutex_);
+      const std::lock_guard lock(gate_);
       const auto found = observers_.find(name);
-      auto grown = found == observers_.end() ? std::make_shared<ObserverList>()
-                                             : std::make_shared<ObserverList>(*found->second);
-      grown->push_back({std::move(sender), std::move(subscription)});
+      std::vector<Observer> entries;
+      entries.reserve((found == observers_.end() ? 0 : found->second->entries().size()) + 1);
+      if (found != observers_.end()) entries = found->second->entries();
+      entries.push_back({std::move(sender), std::move(subscription)});
+      auto grown = std::make_unique<List>(std::move(entries));
       if (found == observers_.end()) {
-        observers_.emplace(name, std::move(grown));
+        observers_.emplace(name, grown.get());
       } else {
-        replaced = std::exchange(found->second, std::move(grown));
+        replaced = List::retire(std::exchange(found->second, grown.get()));
       }
+      grown.release();  // owned by observers_ now
     }
     return Cancellable(std::move(cancel));
   }
 
-  // The caller keeps the registry alive: a handler may drop the centre.
-  void post(NotificationName name, NotificationObject object) {
-    ListPtr observers;
-    DeliverySlot* slot = nullptr;
+  // A handler may drop the centre: the registry lives until the post ends.
+  void post(const Notification& notification) {
+    std::optional<Posting> posting;
     {
-      const std::lock_guard lock(mutex_);
-      const auto found = observers_.find(name);
+      const std::lock_guard lock(gate_);
+      const auto found = observers_.find(notification.name);
       if (found == observers_.end()) return;
-      observers = found->second;
-      slot = &slots_.claim();
+      posting.emplace(*this, *found->second);
     }
-    const SlotLease lease(*slot);
-    const DeliveryScope delivery;
-    const Notification notification{name, std::move(object), {}};
     const ObjectIdentity& sender = notification.object.identity();
-    FirstException failure;
-    for (const Observer& observer : *observers) {
-      if (observer.sender.empty() || observer.sender == sender) {
-        failure.run([&] { observer.subscription->deliverValue(*slot, notification); });
-      }
-    }
-    failure.rethrowIfAny();
+    deliverEach(
+        posting->list().entries(), posting->slot(), posting->base(),
+        [&](const Observer& o) { return o.sender.empty() || o.sender == sender; },
+        [&](const Observer& o) { o.subscription->deliverValue(notification); });
   }
 
  private:
@@ -88,44 +89,49 @@ class ObserverRegistry final : public std::enable_shared_from_this<ObserverRegis
     ObjectIdentity sender;  // empty: any sender
     std::shared_ptr<Subscriber> subscription;
   };
-  using ObserverList = std::vector<Observer>;
-  using ListPtr = std::shared_ptr<const ObserverList>;
+  using List = SubscriberList<Observer>;
+  using Posting = Send<List>;
 
-  // Takes a closed observer off its list and, when asked, waits until no post calls it. A post
-  // that could still call it took its slot before the removal, so the slots that existed then
-  // are the ones to watch.
+  ObserverRegistry() = default;
+  ~ObserverRegistry() override {
+    for (const auto& [name, list] : observers_) delete list;
+  }
+
+  // Takes a closed observer off its list and, when asked, waits until no post calls it.
   void detach(NotificationName name, const Subscriber& subscription, bool waitForRunningCalls) {
-    ListPtr replaced;  // released after the lock, as in addObserver()
-    const DeliverySlot* slots = nullptr;
+    const auto isThis = [&](const Observer& o) { return o.subscription.get() == &subscription; };
+    std::unique_ptr<List> replaced;  // destroyed after the gate, as in addObserver()
     {
-      const std::lock_guard lock(mutex_);
-      slots = slots_.existing();
-      if (const auto found = observers_.find(name); found != observers_.end()) {
+      const std::lock_guard lock(gate_);
+      const auto found = observers_.find(name);
+      if (found != observers_.end() && found->second->indexOf(isThis) >= 0) {
         try {
-          const ObserverList& current = *found->second;
-          auto kept = std::make_shared<ObserverList>();
-          kept->reserve(current.size());
-          std::copy_if(current.begin(), current.end(), std::back_inserter(*kept),
-                       [&](const Observer& o) { return o.subscription.get() != &subscription; });
-          if (kept->empty()) {
-            replaced = std::move(found->second);
+          const std::vector<Observer>& current = found->second->entries();
+          std::vector<Observer> kept;
+          kept.reserve(current.size() - 1);
+          std::copy_if(current.begin(), current.end(), std::back_inserter(kept),
+                       [&](const Observer& o) { return !isThis(o); });
+          if (kept.empty()) {
+            replaced = List::retire(found->second);
             observers_.erase(found);
           } else {
-            replaced = std::exchange(found->second, std::move(kept));
+            replaced = List::retire(std::exchange(found->second, new List(std::move(kept))));
           }
         } catch (const std::bad_alloc&) {
           // Cancelling must not fail: a closed observer left listed is skipped by posts.
         }
       }
     }
-    if (waitForRunningCalls) DeliverySlots::waitWhileAnyCalls(slots, &subscription);
+    if (waitForRunningCalls) {
+      waitWhileAnyMayCall(
+          [&](const void* list) { return static_cast<const List*>(list)->indexOf(isThis); });
+    }
   }
 
-  std::mutex mutex_;
-  // No name with an empty list. Open addressing: finding a name's list is a mask and a probe,
-  // not a division and a walk.
-  boost::unordered_flat_map<NotificationName, ListPtr, std::hash<NotificationName>> observers_;
-  DeliverySlots slots_;
+  // Guarded by gate_. No name with an empty list; each list is owned here while it is
+  // current (see SubscriberList). Open addressing: finding a name's list is a mask and a
+  // probe, not a division and a walk.
+  boost::unordered_flat_map<NotificationName, List*, std::hash<NotificationName>> observers_;
 };
 
 namespace {
@@ -153,7 +159,7 @@ class NotificationPublisher final : public Publisher<Notification> {
 
 }  // namespace detail
 
-NotificationCenter::NotificationCenter() : registry_(std::make_shared<detail::ObserverRegistry>()) {}
+NotificationCenter::NotificationCenter() : registry_(detail::ObserverRegistry::make()) {}
 
 NotificationCenter::~NotificationCenter() = default;
 
@@ -163,8 +169,13 @@ AnyPublisher<Notification> NotificationCenter::publisher(NotificationName name,
       std::make_shared<detail::NotificationPublisher>(registry_, name, std::move(object)));
 }
 
+void NotificationCenter::post(NotificationName name, NotificationObject object,
+                              NotificationUserInfo userInfo) {
+  registry_->post(Notification{name, std::move(object), std::move(userInfo)});
+}
+
 void NotificationCenter::post(NotificationName name, NotificationObject object) {
-  std::shared_ptr{registry_}->post(name, std::move(object));
+  registry_->post(Notification{name, std::move(object), {}});
 }
 
 }  // namespace ombrix

@@ -131,4 +131,31 @@ TEST(NotificationCenterConcurrency, EveryPostReachesEveryObserverPresentThrougho
   EXPECT_EQ(received.load(), postsPerThread * threads);
 }
 
+// The centre is destroyed while another thread is still inside a post, and the subscription is
+// cancelled only after that post has returned: cancel() must still be ordered after the
+// handler's last call. Relaxed flags only, so ThreadSanitizer sees a race on `lastCall` and on the
+// handler itself if cancel() does not provide that order.
+TEST(NotificationCenterConcurrency, CancelAfterTheCentreIsGoneIsOrderedAfterTheLastCall) {
+  auto center = std::make_unique<NotificationCenter>();
+  int lastCall = 0;
+  std::atomic<bool> entered{false};
+  std::atomic<bool> proceed{false};
+  std::atomic<bool> leaving{false};
+  auto subscription = center->publisher(tick).sink([&](const Notification&) {
+    entered.store(true, std::memory_order_release);  // the post has read the centre
+    while (!proceed.load(std::memory_order_relaxed)) std::this_thread::yield();
+    lastCall = 1;
+    leaving.store(true, std::memory_order_relaxed);
+  });
+  std::thread poster([&center] { center->post(tick); });
+  while (!entered.load(std::memory_order_acquire)) std::this_thread::yield();
+  center.reset();
+  proceed.store(true, std::memory_order_relaxed);
+  while (!leaving.load(std::memory_order_relaxed)) std::this_thread::yield();
+  std::this_thread::sleep_for(std::chrono::milliseconds(20));  // the post returns
+  subscription.cancel();
+  EXPECT_EQ(lastCall, 1);
+  poster.join();
+}
+
 }  // namespace

@@ -213,6 +213,25 @@ TEST_F(NotificationCenterTest, ABoxedValueNeverMatchesAnObserverOfAnObject) {
   EXPECT_TRUE(recorder.deliveries.empty());
 }
 
+TEST_F(NotificationCenterTest, UserInfoReachesEveryMatchingObserverAsGiven) {
+  const auto sender = std::make_shared<Sender>();
+  observe("any sender", didLoad);
+  observe("this sender", didLoad, sender);
+  observe("other name", didFail);
+
+  center.post(didLoad, sender, {{"count", 3}, {"title", std::string("Feed")}, {"empty", std::any()}});
+
+  ASSERT_EQ(recorder.observers(), (std::vector<std::string>{"any sender", "this sender"}));
+  for (const auto& delivery : recorder.deliveries) {
+    const ombrix::NotificationUserInfo& userInfo = delivery.notification.userInfo;
+    ASSERT_EQ(userInfo.size(), 3U) << delivery.observer;
+    EXPECT_EQ(std::any_cast<int>(userInfo.at("count")), 3);
+    EXPECT_EQ(std::any_cast<std::string>(userInfo.at("title")), "Feed");
+    EXPECT_FALSE(userInfo.at("empty").has_value()) << "an empty value is kept, not dropped";
+    EXPECT_EQ(delivery.notification.object.reference<Sender>(), sender);
+  }
+}
+
 TEST_F(NotificationCenterTest, EachPublisherCallIsADistinctStream) {
   const auto a = center.publisher(didLoad);
   const auto b = center.publisher(didLoad);
@@ -325,9 +344,12 @@ TEST(NotificationCenter, WorksThroughTheInterface) {
 
   center->post(didLoad, sender);
   center->post(didLoad);
+  center->post(didLoad, sender, {{"attempt", 2}});
 
-  ASSERT_EQ(received.size(), 1U);
+  ASSERT_EQ(received.size(), 2U);
   EXPECT_EQ(received[0].object.reference<Sender>(), sender);
+  EXPECT_TRUE(received[0].userInfo.empty());
+  EXPECT_EQ(std::any_cast<int>(received[1].userInfo.at("attempt")), 2);
 }
 
 TEST(NotificationCenter, TheStreamNeverCompletes) {

@@ -13,6 +13,7 @@
 #include <thread>
 #include <vector>
 
+#include "ombrix/streams/detail/delivery_slot.hpp"
 #include "ombrix/streams/passthrough_subject.hpp"
 
 namespace {
@@ -187,6 +188,37 @@ TEST(SubjectConcurrency, CancelFromOutsideWaitsForTheRunningCall) {
   }
 }
 
+// A send is held inside the first subscriber's handler while another thread cancels the second
+// subscriber, which that send has not reached yet. cancel() waits for this subscription's calls
+// only: it returns while the first handler still runs (a wait for the whole send would never
+// end here, as the first handler waits for that return), and the held send then skips it.
+TEST(SubjectConcurrency, CancelDoesNotWaitForOtherSubscribersCalls) {
+  if (!ombrix::detail::processWideBarrier()) GTEST_SKIP() << "no process-wide barrier here";
+  withinDeadline([] {
+    const PassthroughSubject<int> subject;
+    std::atomic<bool> firstRunning{false};
+    std::atomic<bool> cancelReturned{false};
+    std::atomic<int> secondCalls{0};
+    auto first = subject.sink([&](const int&) {
+      firstRunning.store(true);
+      const auto giveUp = std::chrono::steady_clock::now() + 10s;
+      while (!cancelReturned.load() && std::chrono::steady_clock::now() < giveUp) {
+        std::this_thread::yield();
+      }
+    });
+    Cancellable second = subject.sink([&](const int&) { secondCalls.fetch_add(1); });
+    std::thread held([&] { subject.send(1); });
+    while (!firstRunning.load()) std::this_thread::yield();
+    const auto started = std::chrono::steady_clock::now();
+    second.cancel();
+    const auto waited = std::chrono::steady_clock::now() - started;
+    cancelReturned.store(true);
+    held.join();
+    EXPECT_LT(waited, 5s) << "cancel() waited for another subscriber's handler";
+    EXPECT_EQ(secondCalls.load(), 0);
+  });
+}
+
 // Two handlers on two threads, each cancelling the other's subscription while both run: a
 // cancel() from inside a handler that waited for the other thread would deadlock here.
 TEST(SubjectConcurrency, HandlersOnTwoThreadsCancelEachOther) {
@@ -235,6 +267,36 @@ TEST(SubjectConcurrency, HandlerRunningOnTwoThreadsCancelsItself) {
       subject.send(2);
       EXPECT_EQ(calls.load(), 2);
     }
+  });
+}
+
+// The subject's last handle is destroyed while another thread is still inside a send, and the
+// subscription is cancelled only after that send has returned. The handler's last call must still
+// be ordered before cancel() returns: the test's threads share no synchronisation after the call
+// began (relaxed flags only), so ThreadSanitizer sees a race on `lastValue` and on the handler
+// itself if cancel() does not provide that order.
+TEST(SubjectConcurrency, CancelAfterTheSubjectIsGoneIsOrderedAfterTheLastCall) {
+  withinDeadline([] {
+    auto subject = std::make_unique<PassthroughSubject<int>>();
+    int lastValue = 0;
+    std::atomic<bool> entered{false};
+    std::atomic<bool> proceed{false};
+    std::atomic<bool> leaving{false};
+    Cancellable subscription = subject->sink([&](const int& value) {
+      entered.store(true, std::memory_order_release);  // the send has read its handle
+      while (!proceed.load(std::memory_order_relaxed)) std::this_thread::yield();
+      lastValue = value;
+      leaving.store(true, std::memory_order_relaxed);
+    });
+    std::thread sender([&subject] { subject->send(7); });
+    while (!entered.load(std::memory_order_acquire)) std::this_thread::yield();
+    subject.reset();
+    proceed.store(true, std::memory_order_relaxed);
+    while (!leaving.load(std::memory_order_relaxed)) std::this_thread::yield();
+    std::this_thread::sleep_for(20ms);  // the send returns and lets go of the subject
+    subscription.cancel();
+    EXPECT_EQ(lastValue, 7);
+    sender.join();
   });
 }
 

@@ -10,7 +10,8 @@
 
 namespace ombrix {
 
-// Extra values a poster attaches, by text key. `post` attaches none.
+// Extra values a poster attaches, by text key (`post(name, object, userInfo)`); the other
+// `post` attaches none.
 using NotificationUserInfo = std::map<std::string, std::any, std::less<>>;
 
 struct Notification {

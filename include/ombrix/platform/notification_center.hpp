@@ -25,13 +25,14 @@
 // - after cancel() returns, no handler call of that observer begins;
 // - called from outside every stream handler, cancel() also waits for a call of that
 //   observer's handler running on another thread, so none runs after cancel() has returned,
-//   and the handler has been destroyed by then;
+//   and the handler has been destroyed by then (the wait is that of PassthroughSubject);
 // - called from inside a handler (its own or any other stream's), cancel() does not wait: a
 //   call already running on another thread may still finish. Self-cancelling and handlers
 //   cancelling each other therefore cannot deadlock.
 //
-// Publishers and subscriptions keep the centre's registry alive, so they may outlive the
-// NotificationCenter object; after it is gone they simply receive nothing.
+// Publishers and subscriptions hold the centre's registry (not a weak reference), so they may
+// outlive the NotificationCenter object: after it is gone they receive nothing, and cancel()
+// still waits for a handler call that a post begun before is running.
 #include <memory>
 
 #include "ombrix/platform/notification.hpp"
@@ -56,6 +57,8 @@ class NotificationCenter final : public NotificationCentering {
 
   [[nodiscard]] AnyPublisher<Notification> publisher(NotificationName name,
                                                      ObjectIdentity object = {}) override;
+  void post(NotificationName name, NotificationObject object,
+            NotificationUserInfo userInfo) override;
   void post(NotificationName name, NotificationObject object = {}) override;
 
  private:

@@ -14,14 +14,17 @@
 // ignored and a new subscriber is completed at once, inside sink(). No value call of a
 // subscriber begins after its completion has begun (a value sent at the same moment from
 // another thread may still be running). Destroying the last handle of a subject completes
-// nobody: its subscribers just receive nothing more.
+// nobody: its subscribers just receive nothing more. Each subscription holds the subject's
+// shared state until it is cancelled, so cancel() waits as described below also then.
 //
 // Cancelling (Cancellable::cancel() or its destructor):
 // - after cancel() returns, no handler call of that subscription begins;
 // - called from outside every stream handler, cancel() also waits for the handler calls of
 //   that subscription running on other threads, so none runs after cancel() has returned; the
 //   handlers are destroyed by then. The wait is precise: it waits for this subscription's
-//   calls only, polling with back-off;
+//   calls only, polling with back-off. (Where the system offers no process-wide memory
+//   barrier, Linux membarrier, it waits until each send that may still call the subscription
+//   has gone past it, which can include that send's calls of earlier subscribers.);
 // - called from inside a stream handler (this subscription's or any other's, on any subject),
 //   cancel() does not wait: a call of that subscription running on another thread may still
 //   finish. This keeps self-cancel and two handlers cancelling each other on two threads free
@@ -31,9 +34,11 @@
 // A throwing handler: the other subscribers still receive the event, then send(),
 // sendCompletion() or sink() rethrows the first exception.
 //
-// Cost of a send: one lock to copy the subscriber list's pointer and take a delivery slot,
-// then per subscriber one atomic exchange and the call. No allocation, except a delivery slot
-// when more sends run at once than ever before on this subject.
+// Cost of a send: a short spin lock, taken once to pick up the subscriber list and a delivery
+// slot and once to give them back (one atomic compare-exchange each), then per subscriber two
+// plain stores, a relaxed load and the call: cancellation safety costs nothing per handler
+// (see detail/delivery_slot.hpp). No allocation, except a delivery slot when more sends run at
+// once than ever before on this subject. A cancel() that has to wait pays for the barrier.
 #include <functional>
 #include <memory>
 #include <utility>
@@ -47,15 +52,15 @@ namespace ombrix {
 template <class T>
 class PassthroughSubject {
  public:
-  PassthroughSubject() : core_(std::make_shared<detail::SubjectCore<T>>()) {}
+  PassthroughSubject() : core_(detail::SubjectCore<T>::make()) {}
   // Copies only (a move would leave a handle without a subject).
   PassthroughSubject(const PassthroughSubject&) = default;
   PassthroughSubject& operator=(const PassthroughSubject&) = default;
   ~PassthroughSubject() = default;
 
-  // Each holds the subject for its duration, so a handler may destroy this handle.
-  void send(const T& value) const { std::shared_ptr{core_}->send(value); }
-  void sendCompletion() const { std::shared_ptr{core_}->sendCompletion(); }
+  // A handler may destroy this handle: the subject lives until the send ends.
+  void send(const T& value) const { core_->send(value); }
+  void sendCompletion() const { core_->sendCompletion(); }
 
   [[nodiscard]] Cancellable sink(std::function<void(const T&)> onValue,
                                  std::function<void()> onCompletion = {}) const {

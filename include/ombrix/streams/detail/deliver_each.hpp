@@ -1,22 +1,37 @@
 #pragma once
 // One delivery of an event to a list of subscribers.
+#include <atomic>
+#include <cstddef>
+#include <cstdint>
+
 #include "ombrix/streams/delivery_scope.hpp"
 #include "ombrix/streams/detail/delivery_slot.hpp"
 #include "ombrix/streams/detail/first_exception.hpp"
 
 namespace ombrix::detail {
 
-// Calls `deliver(subscriber)` for each subscriber, marked as a delivery on this thread, then
-// gives `slot` back. Every subscriber gets its call although some throw; the first exception
+// Calls `deliver(entry)` for each entry that `wanted(entry)` accepts, marked as a delivery on
+// this thread and marking in `slot` how far it got (see DeliverySlot). `deliver` reads
+// whether its subscription is closed before calling a handler; the mark before it and that
+// read must not be reordered by the compiler (the hardware side is the canceller's
+// processWideBarrier()). Every entry gets its call although some throw; the first exception
 // is rethrown at the end.
-template <class Subscribers, class Deliver>
-void deliverEach(const Subscribers& subscribers, DeliverySlot& slot, Deliver deliver) {
-  const SlotLease lease(slot);
+template <class Entries, class Wanted, class Deliver>
+void deliverEach(const Entries& entries, DeliverySlot& slot, std::uint64_t base, Wanted wanted,
+                 Deliver deliver) {
   const DeliveryScope delivery;
   FirstException failure;
-  for (const auto& subscriber : subscribers) {
-    failure.run([&] { deliver(subscriber); });
+  std::size_t index = 0;
+  for (const auto& entry : entries) {
+    if (wanted(entry)) {
+      slot.progress.store(DeliverySlot::reachedMark(base, index), std::memory_order_release);
+      std::atomic_signal_fence(std::memory_order_seq_cst);
+      failure.run([&] { deliver(entry); });
+      slot.progress.store(DeliverySlot::passedMark(base, index), std::memory_order_release);
+    }
+    ++index;
   }
+  slot.progress.store(base + 2 * index, std::memory_order_release);
   failure.rethrowIfAny();
 }
 

@@ -1,92 +1,122 @@
 #pragma once
-// A send in progress publishes in its slot which subscription it is calling. cancel() reads
-// the slots to wait for exactly that subscription's running call, and the senders pay one
-// exchange per handler call instead of a shared in-flight counter.
+// How a cancel() knows which handler calls it has to wait for, at a cost per send rather than
+// per handler call.
+//
+// A send takes a slot under its publisher's gate together with the subscriber list it is
+// going to deliver, and gives both back under the gate when it ends. While it runs it writes,
+// without the gate, how far it got through that list. A subscription taken off the list can
+// only still be called by the sends whose slots hold an older list that contains it, and
+// cancel() waits until each of them has gone past it. The sender's marks are plain stores
+// (release), no read-modify-write.
 #include <atomic>
+#include <cstddef>
+#include <cstdint>
 #include <memory>
+#include <mutex>
+#include <vector>
 
 namespace ombrix::detail {
-
-// Own cache line: senders on different threads must not share one. A subject keeps its slots
-// in a list that only grows at the head, so a canceller may walk it without the lock.
-struct alignas(64) DeliverySlot {
-  explicit DeliverySlot(std::unique_ptr<DeliverySlot> older) noexcept : next(std::move(older)) {}
-
-  std::atomic<const void*> current{nullptr};
-  // Taken under the subject's lock, given back without it when the send ends.
-  std::atomic<bool> busy{false};
-  const std::unique_ptr<DeliverySlot> next;
-};
-
-// Marks one handler call in a slot.
-class SlotOccupation {
- public:
-  // The sequentially consistent exchange pairs with the canceller's sequentially consistent
-  // close and read of the slot: either the sender then sees the subscription closed, or the
-  // canceller sees the sender in the slot and waits.
-  SlotOccupation(DeliverySlot& slot, const void* subscription) noexcept : slot_(slot) {
-    slot_.current.exchange(subscription, std::memory_order_seq_cst);
-  }
-  // Release: the canceller that reads the slot empty sees the whole call.
-  ~SlotOccupation() { slot_.current.store(nullptr, std::memory_order_release); }
-  SlotOccupation(const SlotOccupation&) = delete;
-  SlotOccupation& operator=(const SlotOccupation&) = delete;
-
- private:
-  DeliverySlot& slot_;
-};
-
-// Gives a slot back when the send ends.
-class SlotLease {
- public:
-  explicit SlotLease(DeliverySlot& slot) noexcept : slot_(slot) {}
-  ~SlotLease() { slot_.busy.store(false, std::memory_order_release); }
-  SlotLease(const SlotLease&) = delete;
-  SlotLease& operator=(const SlotLease&) = delete;
-
- private:
-  DeliverySlot& slot_;
-};
 
 // Yields, then sleeps a little longer on each attempt (up to a millisecond): a wait for a
 // running handler call is rare and should neither burn a core nor add a cost to every send.
 void pauseBriefly(unsigned attempt) noexcept;
 
-inline void waitWhileCalling(const DeliverySlot& slot, const void* subscription) noexcept {
-  for (unsigned attempt = 0; slot.current.load(std::memory_order_seq_cst) == subscription;
-       ++attempt) {
-    pauseBriefly(attempt);
-  }
-}
+// A full memory barrier executed by every thread of the process (Linux membarrier). False
+// where the system offers none; callers then take the slower path that needs no such barrier.
+[[nodiscard]] bool processWideBarrier() noexcept;
 
-// The slots of one publisher, guarded by the publisher's lock. A send that may call a
-// subscription took its slot before that subscription was taken off the publisher's list, so
-// a canceller reads existing() in the same critical section as the removal and watches those
-// slots after the lock.
+// Own cache line: senders on different threads must not share one.
+struct alignas(64) DeliverySlot {
+  // Guarded by the gate.
+  const void* list = nullptr;  // the subscriber list being delivered; null while free
+  std::uint64_t base = 0;      // `progress` when that send began
+
+  // Written by the sender only, read by cancellers: base + 2i + 1 from the moment the send
+  // reaches entry i (before it reads whether that subscription is closed) until the call
+  // returns, then base + 2i + 2; base + 2n when the send is done with its n entries. It only
+  // grows, also from one send to the next.
+  std::atomic<std::uint64_t> progress{0};
+
+  static constexpr std::uint64_t reachedMark(std::uint64_t base, std::size_t index) noexcept {
+    return base + 2 * index + 1;
+  }
+  static constexpr std::uint64_t passedMark(std::uint64_t base, std::size_t index) noexcept {
+    return base + 2 * index + 2;
+  }
+};
+
+// The slots of one publisher, guarded by its gate. Slots live as long as the publisher, so a
+// canceller may watch one without the gate.
 class DeliverySlots {
  public:
-  // Under the lock.
-  DeliverySlot& claim() {
-    DeliverySlot* slot = head_.get();
-    while (slot && slot->busy.load(std::memory_order_acquire)) slot = slot->next.get();
-    if (!slot) {
-      head_ = std::make_unique<DeliverySlot>(std::move(head_));
-      slot = head_.get();
+  // May throw std::bad_alloc when more sends run at once than ever before.
+  DeliverySlot& claim(const void* list) {
+    DeliverySlot* free = nullptr;
+    for (const auto& slot : slots_) {
+      if (!slot->list) {
+        free = slot.get();
+        break;
+      }
     }
-    slot->busy.store(true, std::memory_order_relaxed);
-    return *slot;
+    if (!free) free = slots_.emplace_back(std::make_unique<DeliverySlot>()).get();
+    free->list = list;
+    free->base = free->progress.load(std::memory_order_relaxed);
+    return *free;
   }
 
-  // Under the lock.
-  [[nodiscard]] const DeliverySlot* existing() const noexcept { return head_.get(); }
+  void release(DeliverySlot& slot) noexcept { slot.list = nullptr; }
 
-  // Without the lock; `slots` from existing().
-  static void waitWhileAnyCalls(const DeliverySlot* slots, const void* subscription) noexcept {
-    for (; slots; slots = slots->next.get()) waitWhileCalling(*slots, subscription);
+  [[nodiscard]] bool anyBusy() const noexcept {
+    for (const auto& slot : slots_) {
+      if (slot->list) return true;
+    }
+    return false;
+  }
+
+  // Waits until no send whose slot holds a list that contains the subscription can still call
+  // it. `indexIn(list)` gives the subscription's index in a list, or a negative number; it
+  // runs under the gate. Call after the subscription was closed and taken off the current
+  // list, so that sends that begin later do not hold it.
+  //
+  // Precision: a send that has not reached the subscription yet will skip it, since it reads
+  // `closed` after marking that it reached it. A process-wide barrier between the closing and
+  // the reading of the marks makes that certain without a fence on the sender's side, so
+  // cancel() then waits only for a call of this subscription that is running. Without the
+  // barrier it waits until each such send has gone past the subscription.
+  template <class Gate, class IndexIn>
+  void waitWhileAnyMayCall(Gate& gate, IndexIn indexIn) const noexcept {
+    bool barrierTried = false;
+    bool afterBarrier = false;
+    for (unsigned attempt = 0;;) {
+      const DeliverySlot* pending = nullptr;
+      std::uint64_t passed = 0;
+      {
+        const std::lock_guard lock(gate);
+        for (const auto& slot : slots_) {
+          if (!slot->list) continue;
+          const std::ptrdiff_t index = indexIn(slot->list);
+          if (index < 0) continue;
+          const auto at = static_cast<std::size_t>(index);
+          const std::uint64_t progress = slot->progress.load(std::memory_order_acquire);
+          if (progress >= DeliverySlot::passedMark(slot->base, at)) continue;
+          if (afterBarrier && progress < DeliverySlot::reachedMark(slot->base, at)) continue;
+          pending = slot.get();
+          passed = DeliverySlot::passedMark(slot->base, at);
+          break;
+        }
+      }
+      if (!pending) return;
+      if (!barrierTried) {  // only a cancel that may have to wait pays for the barrier
+        barrierTried = true;
+        afterBarrier = processWideBarrier();
+        continue;
+      }
+      while (pending->progress.load(std::memory_order_acquire) < passed) pauseBriefly(attempt++);
+    }
   }
 
  private:
-  std::unique_ptr<DeliverySlot> head_;
+  std::vector<std::unique_ptr<DeliverySlot>> slots_;
 };
 
 }  // namespace ombrix::detail

@@ -1,80 +1,90 @@
 #pragma once
 // The shared state of a PassthroughSubject: a copy-on-write list of subscriptions and the
-// delivery slots of the sends in progress. A send copies one pointer and takes a slot under
-// the lock, then calls the handlers without it.
+// delivery slots of the sends in progress (see DeliveryHub). A send takes the list and a slot
+// under the gate, calls the handlers without it and gives both back under the gate.
 #include <algorithm>
+#include <cstddef>
 #include <functional>
 #include <iterator>
 #include <memory>
 #include <mutex>
 #include <new>
+#include <optional>
 #include <utility>
 #include <vector>
 
 #include "ombrix/streams/cancellable.hpp"
-#include "ombrix/streams/detail/deliver_each.hpp"
 #include "ombrix/streams/delivery_scope.hpp"
-#include "ombrix/streams/detail/delivery_slot.hpp"
+#include "ombrix/streams/detail/deliver_each.hpp"
+#include "ombrix/streams/detail/delivery_hub.hpp"
+#include "ombrix/streams/detail/subscriber_list.hpp"
 #include "ombrix/streams/detail/subscription.hpp"
 #include "ombrix/streams/publisher.hpp"
 
 namespace ombrix::detail {
 
 template <class T>
-class SubjectCore final : public Publisher<T>,
+class SubjectCore final : public DeliveryHub,
+                          public Publisher<T>,
                           public std::enable_shared_from_this<SubjectCore<T>> {
  public:
-  SubjectCore() = default;
-  SubjectCore(const SubjectCore&) = delete;
-  SubjectCore& operator=(const SubjectCore&) = delete;
-  ~SubjectCore() override = default;
-
-  // The caller keeps the subject alive: a handler may drop its last handle.
-  void send(const T& value) {
-    SnapshotPtr snapshot;
-    DeliverySlot* slot = nullptr;
-    {
-      const std::lock_guard lock(mutex_);
-      if (!subscribers_) return;
-      snapshot = subscribers_;
-      slot = &slots_.claim();
-    }
-    deliverEach(*snapshot, *slot, [&](const auto& s) { s->deliverValue(*slot, value); });
+  [[nodiscard]] static std::shared_ptr<SubjectCore> make() {
+    return std::shared_ptr<SubjectCore>(new SubjectCore, ReleaseHub{});
   }
 
-  // The caller keeps the subject alive, as for send().
-  void sendCompletion() {
-    SnapshotPtr snapshot;
-    DeliverySlot* slot = nullptr;
+  // The subject stays alive until the send ends, also when a handler drops its last handle.
+  void send(const T& value) {
+    std::optional<Sending> sending;
     {
-      const std::lock_guard lock(mutex_);
+      const std::lock_guard lock(gate_);
+      if (!current_) return;
+      sending.emplace(*this, *current_);
+    }
+    deliverEach(
+        sending->list().entries(), sending->slot(), sending->base(),
+        [](const auto&) { return true; },
+        [&](const auto& subscription) { subscription->deliverValue(value); });
+  }
+
+  // The subject stays alive until the completion ends, as for send().
+  void sendCompletion() {
+    std::optional<Sending> sending;
+    {
+      const std::lock_guard lock(gate_);
       if (completed_) return;
       completed_ = true;
-      if (!subscribers_) return;
-      snapshot = std::move(subscribers_);
-      slot = &slots_.claim();
+      if (!current_) return;
+      sending.emplace(*this, *current_);
+      // The list leaves the subject: the completion's end destroys it.
+      (void)List::retire(std::exchange(current_, nullptr));
     }
-    deliverEach(*snapshot, *slot, [&](const auto& s) { s->deliverCompletion(*slot); });
+    deliverEach(
+        sending->list().entries(), sending->slot(), sending->base(),
+        [](const auto&) { return true; },
+        [](const auto& subscription) { subscription->deliverCompletion(); });
   }
 
   Cancellable subscribe(std::function<void(const T&)> onValue,
                         std::function<void()> onCompletion) override {
     auto subscription =
         std::make_shared<Subscription<T>>(std::move(onValue), std::move(onCompletion));
-    // A subject that is gone has no send in progress (each send holds it): nothing to wait for.
-    auto cancel = cancelAction(subscription, [weakCore = this->weak_from_this()](
+    // The action holds the subject: its delivery slots are what orders the last handler call
+    // before the handlers are destroyed, also once every handle of the subject is gone.
+    auto cancel = cancelAction(subscription, [core = this->shared_from_this()](
                                                  const Subscription<T>& s, bool waitForCalls) {
-      if (const auto core = weakCore.lock()) core->detach(s, waitForCalls);
+      core->detach(s, waitForCalls);
     });
     bool completed = false;
-    SnapshotPtr replaced;  // released after the lock: it may hold the last handlers
+    std::unique_ptr<List> replaced;  // destroyed after the gate: it may hold the last handlers
     {
-      const std::lock_guard lock(mutex_);
+      const std::lock_guard lock(gate_);
       completed = completed_;
       if (!completed) {
-        auto list = subscribers_ ? std::make_shared<List>(*subscribers_) : std::make_shared<List>();
-        list->push_back(subscription);
-        replaced = std::exchange(subscribers_, std::move(list));
+        std::vector<Entry> entries;
+        entries.reserve((current_ ? current_->entries().size() : 0) + 1);
+        if (current_) entries = current_->entries();
+        entries.push_back(subscription);
+        replaced = List::retire(std::exchange(current_, new List(std::move(entries))));
       }
     }
     if (completed) {
@@ -86,37 +96,40 @@ class SubjectCore final : public Publisher<T>,
   }
 
  private:
-  using List = std::vector<std::shared_ptr<Subscription<T>>>;
-  using SnapshotPtr = std::shared_ptr<const List>;
+  using Entry = std::shared_ptr<Subscription<T>>;
+  using List = SubscriberList<Entry>;
+  using Sending = Send<List>;
+
+  SubjectCore() = default;
+  ~SubjectCore() override { delete current_; }
 
   // Takes a closed subscription off the list and, when asked, waits until no send calls it.
   void detach(const Subscription<T>& subscription, bool waitForRunningCalls) {
-    SnapshotPtr replaced;  // released after the lock, as in subscribe()
-    const DeliverySlot* slots = nullptr;
+    const auto isThis = [&](const Entry& s) { return s.get() == &subscription; };
+    std::unique_ptr<List> replaced;  // destroyed after the gate, as in subscribe()
     {
-      const std::lock_guard lock(mutex_);
-      slots = slots_.existing();
-      const auto isThis = [&](const auto& s) { return s.get() == &subscription; };
-      if (subscribers_ && std::any_of(subscribers_->begin(), subscribers_->end(), isThis)) {
+      const std::lock_guard lock(gate_);
+      if (current_ && current_->indexOf(isThis) >= 0) {
         try {
-          auto list = std::make_shared<List>();
-          list->reserve(subscribers_->size());
-          std::copy_if(subscribers_->begin(), subscribers_->end(), std::back_inserter(*list),
-                       [&](const auto& s) { return !isThis(s); });
-          replaced = std::exchange(subscribers_,
-                                   list->empty() ? SnapshotPtr{} : SnapshotPtr{std::move(list)});
+          std::vector<Entry> kept;
+          kept.reserve(current_->entries().size() - 1);
+          std::copy_if(current_->entries().begin(), current_->entries().end(),
+                       std::back_inserter(kept), [&](const Entry& s) { return !isThis(s); });
+          List* next = kept.empty() ? nullptr : new List(std::move(kept));
+          replaced = List::retire(std::exchange(current_, next));
         } catch (const std::bad_alloc&) {
           // Cancelling must not fail: a closed subscription left listed is skipped by sends.
         }
       }
     }
-    if (waitForRunningCalls) DeliverySlots::waitWhileAnyCalls(slots, &subscription);
+    if (waitForRunningCalls) {
+      waitWhileAnyMayCall(
+          [&](const void* list) { return static_cast<const List*>(list)->indexOf(isThis); });
+    }
   }
 
-  std::mutex mutex_;
-  SnapshotPtr subscribers_;  // null while there is no subscriber
-  bool completed_ = false;
-  DeliverySlots slots_;
+  List* current_ = nullptr;  // guarded by gate_; null while there is no subscriber
+  bool completed_ = false;   // guarded by gate_
 };
 
 }  // namespace ombrix::detail

@@ -6,10 +6,12 @@
 #include <utility>
 
 #include "ombrix/streams/delivery_scope.hpp"
-#include "ombrix/streams/detail/delivery_slot.hpp"
 
 namespace ombrix::detail {
 
+// `closed_` is read with relaxed order on every delivery: what orders a handler call before a
+// cancel() that waits is the delivery slot's progress mark (see DeliverySlot), and a send on
+// the cancelling thread itself sees the flag in program order.
 template <class T>
 class Subscription {
  public:
@@ -18,15 +20,13 @@ class Subscription {
   Subscription(const Subscription&) = delete;
   Subscription& operator=(const Subscription&) = delete;
 
-  void deliverValue(DeliverySlot& slot, const T& value) {
-    const SlotOccupation occupation(slot, this);
-    if (!closed_.load(std::memory_order_seq_cst) && onValue_) onValue_(value);
+  void deliverValue(const T& value) {
+    if (!closed_.load(std::memory_order_relaxed) && onValue_) onValue_(value);
   }
 
   // Closes the subscription and, unless it was closed already, calls the completion handler.
-  void deliverCompletion(DeliverySlot& slot) {
-    const SlotOccupation occupation(slot, this);
-    if (!closed_.exchange(true, std::memory_order_seq_cst) && onCompletion_) onCompletion_();
+  void deliverCompletion() {
+    if (!closed_.exchange(true, std::memory_order_relaxed) && onCompletion_) onCompletion_();
   }
 
   // For a subscriber that nobody can cancel yet: it arrived after the completion.
@@ -35,8 +35,9 @@ class Subscription {
     if (onCompletion_) onCompletion_();
   }
 
-  // No handler call begins after this returns.
-  void close() noexcept { closed_.store(true, std::memory_order_seq_cst); }
+  // No handler call begins on this thread after this returns, nor on another thread once the
+  // canceller's wait (DeliverySlots::waitWhileAnyMayCall) has returned.
+  void close() noexcept { closed_.store(true, std::memory_order_relaxed); }
 
   // Only once no handler call can be running. Two cancel() calls may get here at once.
   void releaseHandlers() noexcept {

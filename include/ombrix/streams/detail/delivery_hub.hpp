@@ -1,0 +1,92 @@
+#pragma once
+// The bookkeeping that a publisher with subscriber lists shares with its sends: the gate, the
+// delivery slots and its own end of life.
+//
+// A send does not hold its publisher by a reference count (that would cost two atomic
+// operations per send); a handler may nevertheless drop the last handle of the publisher it is
+// called from. The publisher is therefore owned through ReleaseHub: when its last owner lets
+// go while sends are running, the last of those sends destroys it.
+#include <cstdint>
+#include <memory>
+#include <mutex>
+
+#include "ombrix/streams/detail/delivery_slot.hpp"
+#include "ombrix/streams/detail/spin_gate.hpp"
+
+namespace ombrix::detail {
+
+class DeliveryHub {
+ public:
+  DeliveryHub(const DeliveryHub&) = delete;
+  DeliveryHub& operator=(const DeliveryHub&) = delete;
+
+  // Ends the hub's ownership: destroys it now, or lets the last running send do it.
+  void releaseOwnership() noexcept {
+    bool destroyNow = false;
+    {
+      const std::lock_guard lock(gate_);
+      ownerless_ = true;
+      destroyNow = !slots_.anyBusy();
+    }
+    if (destroyNow) delete this;
+  }
+
+ protected:
+  DeliveryHub() = default;
+  virtual ~DeliveryHub() = default;
+
+  // One send in progress, from its start under the gate to its end. `List` is a
+  // SubscriberList.
+  template <class List>
+  class Send {
+   public:
+    // Under the gate. May throw std::bad_alloc (see DeliverySlots::claim), before anything
+    // changed.
+    Send(DeliveryHub& hub, List& list) : hub_(hub), list_(list), slot_(hub.slots_.claim(&list)) {
+      list.addSend();
+    }
+    Send(const Send&) = delete;
+    Send& operator=(const Send&) = delete;
+    // Without the gate. May destroy the hub: touch nothing of it afterwards.
+    ~Send() {
+      std::unique_ptr<List> finished;
+      bool destroyHub = false;
+      {
+        const std::lock_guard lock(hub_.gate_);
+        hub_.slots_.release(slot_);
+        finished = list_.removeSend();
+        destroyHub = hub_.ownerless_ && !hub_.slots_.anyBusy();
+      }
+      finished.reset();  // its subscribers' handlers may run destructors: not under the gate
+      if (destroyHub) delete &hub_;
+    }
+
+    [[nodiscard]] const List& list() const noexcept { return list_; }
+    [[nodiscard]] DeliverySlot& slot() const noexcept { return slot_; }
+    [[nodiscard]] std::uint64_t base() const noexcept { return slot_.base; }
+
+   private:
+    DeliveryHub& hub_;
+    List& list_;
+    DeliverySlot& slot_;
+  };
+
+  // See DeliverySlots::waitWhileAnyMayCall. Without the gate.
+  template <class IndexIn>
+  void waitWhileAnyMayCall(IndexIn indexIn) noexcept {
+    slots_.waitWhileAnyMayCall(gate_, indexIn);
+  }
+
+  SpinGate gate_;
+
+ private:
+  DeliverySlots slots_;
+  bool ownerless_ = false;  // guarded by gate_
+};
+
+// The deleter of a std::shared_ptr that owns a hub.
+struct ReleaseHub {
+  void operator()(DeliveryHub* hub) const noexcept { hub->releaseOwnership(); }
+};
+
+}  // namespace ombrix::detail
