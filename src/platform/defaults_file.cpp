@@ -308,7 +308,9 @@ class Decoder {
         }
         break;
       case Kind::tagged:
-        if (parent.tag == 6 && container == Kind::array) {
+        if (skipping()) {  // its tag was unknown
+          break;
+        } else if (parent.tag == 6 && container == Kind::array) {
           kind = Kind::array;
         } else if (parent.tag == 7 && container == Kind::dictionary) {
           kind = Kind::dictionary;

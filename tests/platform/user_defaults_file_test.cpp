@@ -286,6 +286,8 @@ INSTANTIATE_TEST_SUITE_P(
                     "the value at /values/k is not an object with one type tag"},
         ForeignFile{"unknownTag", withValues(R"({"k":{"uuid":"x"}})"), UserDefaultsErrc::corruptFile,
                     R"(the value at /values/k has the unknown type tag "uuid")"},
+        ForeignFile{"unknownTagOfAnObject", withValues(R"({"k":{"uuid":{"a":[]}}})"), UserDefaultsErrc::corruptFile,
+                    R"(the value at /values/k has the unknown type tag "uuid")"},
         ForeignFile{"emptyTaggedObject", withValues(R"({"k":{"array":[{}]}})"), UserDefaultsErrc::corruptFile,
                     "the value at /values/k/array/0 is not an object with one type tag"},
         ForeignFile{"controlCharacterInKey", withValues(R"({"a\nb":{"uuid":"x"}})"),
