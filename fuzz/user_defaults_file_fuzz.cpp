@@ -8,6 +8,7 @@
 
 #include "platform/defaults_file.hpp"
 #include "ombrix/platform/user_defaults_error.hpp"
+#include "ombrix/platform/user_defaults_protocol.hpp"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   using namespace ombrix::detail;

@@ -12,13 +12,15 @@
 #include <variant>
 #include <vector>
 
-#include <boost/json/parse.hpp>
+#include <boost/json/basic_parser_impl.hpp>
 #include <boost/json/serialize.hpp>
 #include <boost/json/value.hpp>
 
 #include "ombrix/detail/utf8.hpp"
 #include "ombrix/platform/user_defaults_error.hpp"
-#include "number_text.hpp"
+#include "platform/message_text.hpp"
+#include "platform/number_text.hpp"
+#include "platform/user_defaults_rules.hpp"
 
 namespace ombrix::detail {
 
@@ -39,76 +41,6 @@ static_assert(std::is_same_v<Date::duration, std::chrono::nanoseconds>,
 
 // A top-level value at depth 3 ({"values":{"k":{tag:...}}}), each array or dictionary two more.
 constexpr std::size_t maxJSONDepth = 3 + 2 * PropertyListValue::maxNestingDepth;
-
-// A JSON pointer (RFC 6901) to the value being looked at, for messages.
-class JSONPointer {
- public:
-  // Appends a reference token for its lifetime.
-  class Segment {
-   public:
-    Segment(JSONPointer& pointer, std::string_view token) : pointer_(pointer), size_(pointer.text_.size()) {
-      pointer_.text_ += '/';
-      for (const char c : token) {
-        if (c == '~') {
-          pointer_.text_ += "~0";
-        } else if (c == '/') {
-          pointer_.text_ += "~1";
-        } else {
-          pointer_.text_ += c;
-        }
-      }
-    }
-    Segment(JSONPointer& pointer, std::size_t index) : Segment(pointer, std::to_string(index)) {}
-    ~Segment() { pointer_.text_.resize(size_); }
-    Segment(const Segment&) = delete;
-    Segment& operator=(const Segment&) = delete;
-
-   private:
-    JSONPointer& pointer_;
-    std::size_t size_;
-  };
-
-  // " at <pointer>", or nothing at the root.
-  [[nodiscard]] std::string where() const { return text_.empty() ? std::string() : " at " + text_; }
-
- private:
-  std::string text_;
-};
-
-bool isValidUTF8(std::string_view text) noexcept {
-  return detail::firstInvalidUTF8(text) == std::string_view::npos;
-}
-
-// The first storage rule `value` breaks, or "".
-std::string storageProblem(const PropertyListValue& value, std::size_t depth, JSONPointer& pointer) {
-  if (const auto* text = value.get<std::string>(); text && !isValidUTF8(*text)) {
-    return "the text" + pointer.where() + " is not valid UTF-8";
-  }
-  const auto* array = value.get<PropertyListArray>();
-  const auto* dictionary = value.get<PropertyListDictionary>();
-  if (!array && !dictionary) return {};
-  if (depth == PropertyListValue::maxNestingDepth) {
-    return "arrays and dictionaries nest deeper than " +
-           std::to_string(PropertyListValue::maxNestingDepth) + " levels";
-  }
-  if (array) {
-    for (std::size_t i = 0; i < array->size(); ++i) {
-      const JSONPointer::Segment segment(pointer, i);
-      if (auto problem = storageProblem((*array)[i], depth + 1, pointer); !problem.empty()) {
-        return problem;
-      }
-    }
-    return {};
-  }
-  for (const auto& [key, element] : *dictionary) {
-    if (!isValidUTF8(key)) return "a dictionary key" + pointer.where() + " is not valid UTF-8";
-    const JSONPointer::Segment segment(pointer, key);
-    if (auto problem = storageProblem(element, depth + 1, pointer); !problem.empty()) {
-      return problem;
-    }
-  }
-  return {};
-}
 
 std::string hexText(const Data& data) {
   constexpr std::string_view digits = "0123456789abcdef";
@@ -176,135 +108,378 @@ std::optional<Data> dataFromHex(std::string_view text) {
   return Data(std::move(bytes));
 }
 
+// "line 3, column 14": where `offset` is, counting characters from 1. The text before
+// `offset` is valid UTF-8.
+std::string lineAndColumn(std::string_view text, std::size_t offset) {
+  const std::string_view before = text.substr(0, offset);
+  const std::size_t line = 1 + static_cast<std::size_t>(std::count(before.begin(), before.end(), '\n'));
+  const std::size_t lineStart = before.rfind('\n') + 1;  // 0 when there is none
+  const std::size_t column =
+      1 + static_cast<std::size_t>(std::count_if(before.begin() + static_cast<std::ptrdiff_t>(lineStart),
+                                                 before.end(), [](char c) {
+                                                   return (static_cast<unsigned char>(c) & 0xC0) != 0x80;
+                                                 }));
+  return "line " + std::to_string(line) + ", column " + std::to_string(column);
+}
+
+// A handler of Boost.JSON's event parser that builds the values while the file is read, with
+// no JSON document in between, and notices keys given twice, which a document would merge.
+//
+// Problems are kept, not thrown, until the end: a file of a newer version must be reported as
+// such whatever it holds, and its "version" may come after its "values". After the first
+// problem inside "values" the rest of them is only read through.
 class Decoder {
  public:
-  explicit Decoder(std::string_view fileName) : fileName_(fileName) {}
+  static constexpr std::size_t max_array_size = static_cast<std::size_t>(-1);
+  static constexpr std::size_t max_object_size = static_cast<std::size_t>(-1);
+  static constexpr std::size_t max_string_size = static_cast<std::size_t>(-1);
+  static constexpr std::size_t max_key_size = static_cast<std::size_t>(-1);
 
-  DefaultsValues decode(std::string_view text) {
-    bj::parse_options options;
-    options.max_depth = maxJSONDepth;
-    bj::error_code error;
-    const bj::value document = bj::parse(bj::string_view(text.data(), text.size()), error, {}, options);
-    if (error == bj::error::too_deep) {
-      fail("arrays and dictionaries nest deeper than " +
-           std::to_string(PropertyListValue::maxNestingDepth) + " levels");
-    }
-    if (error) fail("it is not JSON (" + error.message() + ")");
-    const bj::object* top = document.if_object();
-    if (!top) fail("its top level is not a JSON object");
+  explicit Decoder(std::string fileName) : fileName_(std::move(fileName)) {}
 
-    const bj::value* format = top->if_contains("format");
-    if (!format || !format->is_string() || std::string_view(format->get_string()) != formatName) {
-      fail("it has no \"format\": \"ombrix.defaults\" member");
-    }
-    const bj::value* version = top->if_contains("version");
-    if (!version || !version->is_int64()) fail("its \"version\" is not an integer");
-    if (version->get_int64() != defaultsFileVersion) {
+  // The values, once the parser read the whole text without error.
+  DefaultsValues finish() {
+    if (!topIsObject_) fail("its top level is not a JSON object");
+    if (!format_ || *format_ != formatName) fail("it has no \"format\": \"ombrix.defaults\" member");
+    if (!version_) fail("its \"version\" is not an integer");
+    if (*version_ != defaultsFileVersion) {
       throw UserDefaultsError(UserDefaultsErrc::unsupportedVersion,
                               "UserDefaults: " + fileName_ + " has format version " +
-                                  std::to_string(version->get_int64()) +
-                                  "; this library reads version " +
+                                  std::to_string(*version_) + "; this library reads version " +
                                   std::to_string(defaultsFileVersion));
     }
-    for (const auto& member : *top) {
-      const std::string_view key = member.key();
-      if (key != "format" && key != "version" && key != "values") {
-        fail("it has the unknown member \"" + std::string(key) + "\"");
-      }
-    }
-    const bj::value* values = top->if_contains("values");
-    if (!values || !values->is_object()) fail("its \"values\" member is missing or not an object");
-
-    const JSONPointer::Segment segment(pointer_, "values");
-    DefaultsValues decoded;
-    for (const auto& member : values->get_object()) {
-      const JSONPointer::Segment keySegment(pointer_, member.key());
-      decoded.emplace(std::string(member.key()), decodeValue(member.value()));
-    }
-    return decoded;
+    if (!repeatedMember_.empty()) fail("it has the member " + quotedForMessage(repeatedMember_) + " twice");
+    if (!unknownMember_.empty()) fail("it has the unknown member " + quotedForMessage(unknownMember_));
+    if (!valuesIsObject_) fail("its \"values\" member is missing or not an object");
+    if (!valueProblem_.empty()) fail(valueProblem_);
+    return std::move(values_);
   }
 
+  bool on_document_begin(bj::error_code&) { return true; }
+  bool on_document_end(bj::error_code&) { return true; }
+  bool on_object_begin(bj::error_code&) {
+    beginContainer(Kind::dictionary);
+    return true;
+  }
+  bool on_object_end(std::size_t, bj::error_code&) {
+    endContainer();
+    return true;
+  }
+  bool on_array_begin(bj::error_code&) {
+    beginContainer(Kind::array);
+    return true;
+  }
+  bool on_array_end(std::size_t, bj::error_code&) {
+    endContainer();
+    return true;
+  }
+  bool on_key_part(bj::string_view part, std::size_t, bj::error_code&) {
+    text_.append(part.data(), part.size());
+    return true;
+  }
+  bool on_key(bj::string_view part, std::size_t, bj::error_code&) {
+    text_.append(part.data(), part.size());
+    onKey();
+    text_.clear();
+    return true;
+  }
+  bool on_string_part(bj::string_view part, std::size_t, bj::error_code&) {
+    text_.append(part.data(), part.size());
+    return true;
+  }
+  bool on_string(bj::string_view part, std::size_t, bj::error_code&) {
+    text_.append(part.data(), part.size());
+    onScalar(Scalar{Scalar::text});
+    text_.clear();
+    return true;
+  }
+  bool on_number_part(bj::string_view, bj::error_code&) { return true; }
+  bool on_int64(std::int64_t value, bj::string_view, bj::error_code&) {
+    onScalar(Scalar{Scalar::int64, false, value});
+    return true;
+  }
+  bool on_uint64(std::uint64_t, bj::string_view, bj::error_code&) {
+    onScalar(Scalar{Scalar::other});
+    return true;
+  }
+  bool on_double(double, bj::string_view, bj::error_code&) {
+    onScalar(Scalar{Scalar::other});
+    return true;
+  }
+  bool on_bool(bool value, bj::error_code&) {
+    onScalar(Scalar{Scalar::boolean, value});
+    return true;
+  }
+  bool on_null(bj::error_code&) {
+    onScalar(Scalar{Scalar::other});
+    return true;
+  }
+  bool on_comment_part(bj::string_view, bj::error_code&) { return true; }
+  bool on_comment(bj::string_view, bj::error_code&) { return true; }
+
  private:
+  // What an open JSON container is to the file: the top object, "values", a value's tagged
+  // object, the content of an "array" or "dictionary" tag, or anything read through.
+  enum class Kind { top, values, tagged, array, dictionary, skipped };
+  enum class TopMember { format, version, values, unknown };
+
+  struct Frame {
+    explicit Frame(Kind kind) noexcept : kind(kind) {}
+    Kind kind;
+    std::string key;                           // values, dictionary: the member being read
+    TopMember member = TopMember::unknown;     // top: the member being read
+    std::size_t tag = typeTags.size();         // tagged: its tag
+    std::size_t keys = 0;                      // tagged: how many keys it has
+    std::size_t elements = 0;                  // array: elements begun
+    std::optional<PropertyListValue> content;  // tagged: its decoded content
+    PropertyListArray array;
+    PropertyListDictionary dictionary;
+  };
+
+  struct Scalar {
+    enum Kind { boolean, int64, text, other } kind;
+    bool flag = false;
+    std::int64_t integer = 0;
+  };
+
   [[noreturn]] void fail(const std::string& reason) const {
     throw UserDefaultsError(UserDefaultsErrc::corruptFile,
                             "UserDefaults: " + fileName_ + " is not a defaults file: " + reason);
   }
-  [[noreturn]] void failHere(std::string_view problem) const {
-    fail("the value" + pointer_.where() + " " + std::string(problem));
+
+  bool skipping() const noexcept { return !valueProblem_.empty(); }
+
+  void problemHere(std::string_view problem) {
+    if (!skipping()) valueProblem_ = "the value" + pointer_.where() + " " + std::string(problem);
   }
 
-  PropertyListValue decodeValue(const bj::value& value) {
-    const bj::object* object = value.if_object();
-    if (!object || object->size() != 1) failHere("is not an object with one type tag");
-    const auto& [tag, content] = *object->begin();
-    const auto* found = std::find(typeTags.begin(), typeTags.end(), std::string_view(tag));
-    if (found == typeTags.end()) failHere("has the unknown type tag \"" + std::string(tag) + "\"");
-    const JSONPointer::Segment segment(pointer_, tag);
-    switch (found - typeTags.begin()) {
-      case 0:
-        if (const bool* flag = content.if_bool()) return *flag;
-        failHere("is not true or false");
-      case 1:
-        if (const std::int64_t* integer = content.if_int64()) return *integer;
-        failHere("is not a signed 64-bit integer");
-      case 2:
-        if (const bj::string* text = content.if_string()) {
-          if (const auto real = wholeNumber<double>(*text)) return *real;
+  // The message of a tag whose content has the wrong kind.
+  static std::string_view wrongContent(std::size_t tag) noexcept {
+    constexpr std::array<std::string_view, 8> messages = {
+        "is not true or false", "is not a signed 64-bit integer", "is not the text of a number",
+        "is not text",          "is not a signed 64-bit integer", "is not hex text",
+        "is not an array",      "is not an object"};
+    return messages[tag];
+  }
+
+  // Called as a value begins inside the innermost frame; false when it is read through.
+  bool beginValue() {
+    if (frames_.empty()) return true;
+    Frame& parent = frames_.back();
+    if (parent.kind == Kind::array) {
+      if (!skipping()) pointer_.push(parent.elements);
+      ++parent.elements;
+    }
+    return parent.kind != Kind::skipped;
+  }
+
+  // Called as a value inside the innermost frame ends.
+  void endValue() {
+    if (!frames_.empty() && frames_.back().kind != Kind::skipped && !skipping()) pointer_.pop();
+  }
+
+  void beginContainer(Kind container) {
+    if (!beginValue()) {
+      frames_.emplace_back(Kind::skipped);
+      return;
+    }
+    if (frames_.empty()) {
+      topIsObject_ = container == Kind::dictionary;
+      frames_.emplace_back(topIsObject_ ? Kind::top : Kind::skipped);
+      return;
+    }
+    Frame& parent = frames_.back();
+    Kind kind = Kind::skipped;
+    switch (parent.kind) {
+      case Kind::top:
+        if (parent.member == TopMember::values && container == Kind::dictionary && !valuesSeen_) {
+          valuesIsObject_ = true;
+          kind = Kind::values;
         }
-        failHere("is not the text of a number");
-      case 3:
-        if (const bj::string* text = content.if_string()) return std::string(*text);
-        failHere("is not text");
-      case 4:
-        if (const std::int64_t* ticks = content.if_int64()) return Date{Date::duration{*ticks}};
-        failHere("is not a signed 64-bit integer");
-      case 5:
-        if (const bj::string* text = content.if_string()) {
-          if (auto data = dataFromHex(*text)) return std::move(*data);
+        if (parent.member == TopMember::values) valuesSeen_ = true;
+        break;
+      case Kind::values:
+      case Kind::array:
+      case Kind::dictionary:
+        if (container == Kind::dictionary) {
+          kind = Kind::tagged;
+        } else {
+          problemHere("is not an object with one type tag");
         }
-        failHere("is not hex text");
-      case 6:
-        if (const bj::array* elements = content.if_array()) {
-          PropertyListArray array;
-          array.reserve(elements->size());
-          for (std::size_t i = 0; i < elements->size(); ++i) {
-            const JSONPointer::Segment index(pointer_, i);
-            array.push_back(decodeValue((*elements)[i]));
+        break;
+      case Kind::tagged:
+        if (skipping()) {  // its tag was unknown
+          break;
+        } else if (parent.tag == 6 && container == Kind::array) {
+          kind = Kind::array;
+        } else if (parent.tag == 7 && container == Kind::dictionary) {
+          kind = Kind::dictionary;
+        } else {
+          problemHere(wrongContent(parent.tag));
+        }
+        break;
+      case Kind::skipped: break;
+    }
+    if (skipping() && kind != Kind::values) kind = Kind::skipped;
+    frames_.emplace_back(kind);
+  }
+
+  void endContainer() {
+    Frame frame = std::move(frames_.back());
+    frames_.pop_back();
+    if (!skipping()) {
+      switch (frame.kind) {
+        case Kind::tagged:
+          if (frame.keys == 0) {
+            problemHere("is not an object with one type tag");
+          } else if (frame.content) {
+            deliver(std::move(*frame.content));
           }
-          return array;
-        }
-        failHere("is not an array");
-      default:
-        if (const bj::object* members = content.if_object()) {
-          PropertyListDictionary dictionary;
-          for (const auto& member : *members) {
-            const JSONPointer::Segment key(pointer_, member.key());
-            dictionary.emplace(std::string(member.key()), decodeValue(member.value()));
-          }
-          return dictionary;
-        }
-        failHere("is not an object");
+          break;
+        case Kind::array: frames_.back().content.emplace(std::move(frame.array)); break;
+        case Kind::dictionary: frames_.back().content.emplace(std::move(frame.dictionary)); break;
+        default: break;
+      }
+    }
+    endValue();
+  }
+
+  // A complete value for the innermost frame, a values, array or dictionary frame.
+  void deliver(PropertyListValue value) {
+    Frame& parent = frames_.back();
+    switch (parent.kind) {
+      case Kind::values: values_.emplace(std::move(parent.key), std::move(value)); break;
+      case Kind::array: parent.array.push_back(std::move(value)); break;
+      case Kind::dictionary: parent.dictionary.emplace(std::move(parent.key), std::move(value)); break;
+      default: break;
     }
   }
 
+  void onKey() {
+    Frame& frame = frames_.back();
+    switch (frame.kind) {
+      case Kind::top: {
+        constexpr std::array<std::string_view, 3> known = {"format", "version", "values"};
+        const auto* found = std::find(known.begin(), known.end(), text_);
+        frame.member = static_cast<TopMember>(found - known.begin());
+        if (frame.member == TopMember::unknown) {
+          if (unknownMember_.empty()) unknownMember_ = text_;
+        } else if (std::exchange(seenMembers_[static_cast<std::size_t>(found - known.begin())], true) && repeatedMember_.empty()) {
+          repeatedMember_ = text_;
+        }
+        break;
+      }
+      case Kind::values:
+      case Kind::dictionary: {
+        const bool repeated = frame.kind == Kind::values ? values_.contains(text_)
+                                                         : frame.dictionary.contains(text_);
+        if (repeated) {
+          if (!skipping()) {
+            valueProblem_ = "the key " + quotedForMessage(text_) + " appears twice" + pointer_.where();
+          }
+        }
+        frame.key = text_;
+        break;
+      }
+      case Kind::tagged: {
+        if (++frame.keys > 1) {
+          problemHere("is not an object with one type tag");
+        } else {
+          frame.tag = static_cast<std::size_t>(std::find(typeTags.begin(), typeTags.end(), text_) - typeTags.begin());
+          if (frame.tag == typeTags.size()) problemHere("has the unknown type tag " + quotedForMessage(text_));
+        }
+        break;
+      }
+      case Kind::array:
+      case Kind::skipped: return;
+    }
+    if (!skipping()) pointer_.push(text_);
+  }
+
+  void onScalar(const Scalar& scalar) {
+    if (!beginValue()) return;
+    if (frames_.empty()) {
+      topIsObject_ = false;
+      return;
+    }
+    Frame& parent = frames_.back();
+    switch (parent.kind) {
+      case Kind::top:
+        if (parent.member == TopMember::format && !format_) {
+          format_ = scalar.kind == Scalar::text ? text_ : std::string();
+        } else if (parent.member == TopMember::version && !versionSeen_) {
+          versionSeen_ = true;
+          if (scalar.kind == Scalar::int64) version_ = scalar.integer;
+        } else if (parent.member == TopMember::values) {
+          valuesSeen_ = true;
+        }
+        break;
+      case Kind::values:
+      case Kind::array:
+      case Kind::dictionary: problemHere("is not an object with one type tag"); break;
+      case Kind::tagged:
+        if (!skipping()) {
+          if (auto value = tagContent(parent.tag, scalar)) {
+            parent.content.emplace(std::move(*value));
+          } else {
+            problemHere(wrongContent(parent.tag));
+          }
+        }
+        break;
+      case Kind::skipped: break;
+    }
+    endValue();
+  }
+
+  // The content of a scalar tag, or nullopt when it has the wrong kind.
+  std::optional<PropertyListValue> tagContent(std::size_t tag, const Scalar& scalar) const {
+    switch (tag) {
+      case 0:
+        if (scalar.kind == Scalar::boolean) return PropertyListValue(scalar.flag);
+        break;
+      case 1:
+        if (scalar.kind == Scalar::int64) return PropertyListValue(scalar.integer);
+        break;
+      case 2:
+        if (scalar.kind == Scalar::text) {
+          if (const auto real = wholeNumber<double>(text_)) return PropertyListValue(*real);
+        }
+        break;
+      case 3:
+        if (scalar.kind == Scalar::text) return PropertyListValue(text_);
+        break;
+      case 4:
+        if (scalar.kind == Scalar::int64) return PropertyListValue(Date{Date::duration{scalar.integer}});
+        break;
+      case 5:
+        if (scalar.kind == Scalar::text) {
+          if (auto data = dataFromHex(text_)) return PropertyListValue(std::move(*data));
+        }
+        break;
+      default: break;
+    }
+    return std::nullopt;
+  }
+
   std::string fileName_;
+  std::vector<Frame> frames_;
+  std::string text_;  // the key or string being read
   JSONPointer pointer_;
+  DefaultsValues values_;
+
+  bool topIsObject_ = false;
+  std::array<bool, 3> seenMembers_{};
+  std::optional<std::string> format_;
+  bool versionSeen_ = false;
+  std::optional<std::int64_t> version_;
+  bool valuesSeen_ = false;
+  bool valuesIsObject_ = false;
+  std::string repeatedMember_;
+  std::string unknownMember_;
+  std::string valueProblem_;  // the first problem inside "values"
 };
 
 }  // namespace
-
-void requireStorable(std::string_view key, const PropertyListValue& value) {
-  if (!isValidUTF8(key)) {
-    throw UserDefaultsError(UserDefaultsErrc::valueNotStorable,
-                            "UserDefaults: cannot store a value under a key that is not valid UTF-8");
-  }
-  JSONPointer pointer;
-  if (const auto problem = storageProblem(value, 0, pointer); !problem.empty()) {
-    throw UserDefaultsError(UserDefaultsErrc::valueNotStorable,
-                            "UserDefaults: cannot store the value under key \"" + std::string(key) +
-                                "\": " + problem);
-  }
-}
 
 std::string encodeDefaultsFile(const DefaultsValues& values) {
   std::vector<const DefaultsValues::value_type*> sorted;
@@ -325,7 +500,25 @@ std::string encodeDefaultsFile(const DefaultsValues& values) {
 }
 
 DefaultsValues decodeDefaultsFile(std::string_view text, std::string_view fileName) {
-  return Decoder(fileName).decode(text);
+  const std::string name = escapedForMessage(fileName);
+  const auto fail = [&](const std::string& reason) {
+    throw UserDefaultsError(UserDefaultsErrc::corruptFile,
+                            "UserDefaults: " + name + " is not a defaults file: " + reason);
+  };
+  if (const std::size_t at = firstInvalidUTF8(text); at != std::string_view::npos) {
+    fail("it is not valid UTF-8 at " + lineAndColumn(text, at));
+  }
+  bj::parse_options options;
+  options.max_depth = maxJSONDepth;
+  bj::basic_parser<Decoder> parser(options, name);
+  bj::error_code error;
+  const std::size_t read = parser.write_some(false, text.data(), text.size(), error);
+  if (error == bj::error::too_deep) fail(nestingTooDeepProblem());
+  if (error) fail("it is not JSON: " + error.message() + " at " + lineAndColumn(text, read));
+  if (read != text.size()) {
+    fail("it is not JSON: more text after its value at " + lineAndColumn(text, read));
+  }
+  return parser.handler().finish();
 }
 
 }  // namespace ombrix::detail

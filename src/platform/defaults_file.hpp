@@ -19,15 +19,13 @@ using DefaultsValues =
 
 inline constexpr std::int64_t defaultsFileVersion = 1;
 
-// Throws UserDefaultsError (valueNotStorable) when `value` breaks a storage rule: text that is
-// not valid UTF-8, or nesting deeper than PropertyListValue::maxNestingDepth.
-void requireStorable(std::string_view key, const PropertyListValue& value);
-
 // The whole file's text, keys sorted. The values must be storable.
 [[nodiscard]] std::string encodeDefaultsFile(const DefaultsValues& values);
 
 // Throws UserDefaultsError (corruptFile, unsupportedVersion); `fileName` names the file in
-// the message. Every value it returns is storable.
+// the message. Every value it returns is storable. A file that is not valid UTF-8 or not JSON
+// is reported with the line and column (in characters, from 1) where reading stopped; a key
+// given twice in one object is an error like any other.
 [[nodiscard]] DefaultsValues decodeDefaultsFile(std::string_view text, std::string_view fileName);
 
 }  // namespace ombrix::detail

@@ -1,40 +1,26 @@
 #pragma once
-// A hash of text keys for the defaults store's table.
+// A hash of text keys for the defaults store's tables.
 #include <cstddef>
-#include <cstdint>
-#include <cstring>
+#include <functional>
 #include <string_view>
 
 namespace ombrix::detail {
 
-// Transparent, so that lookups by std::string_view make no std::string. A typed read is mostly
-// the hash of a short key, so this one is inline and takes eight bytes a step (the last step
-// re-reads up to seven bytes rather than loading a partial word); the table mixes its result
-// further. It is no defence against keys chosen to collide: the keys are the host's own.
+// A random value chosen once per process.
+[[nodiscard]] std::size_t processHashSeed() noexcept;
+
+// The standard library's own string hash (the one std::hash<std::string_view> computes with a
+// fixed seed), started from a per-process random seed: keys come from files that another
+// program may have written, and a seed it cannot know keeps it from precomputing keys that all
+// collide. (Boost's seeded hash_range mixes more strongly but halves the speed of a typed read,
+// the store's hot path.) Its result is fully mixed, so the table adds no mixing of its own.
+// Transparent, so that lookups by std::string_view make no std::string.
 struct TextHash {
   using is_transparent = void;
+  using is_avalanching = void;
   std::size_t operator()(std::string_view text) const noexcept {
-    const char* bytes = text.data();
-    const std::size_t size = text.size();
-    std::uint64_t hash = 0x9E3779B97F4A7C15U ^ size;
-    if (size < 8) {
-      std::uint64_t word = 0;
-      for (std::size_t i = 0; i < size; ++i) word = word << 8 | static_cast<unsigned char>(bytes[i]);
-      return mix(hash, word);
-    }
-    for (std::size_t i = 0; i + 8 < size; i += 8) hash = mix(hash, load(bytes + i));
-    return mix(hash, load(bytes + size - 8));
-  }
-
- private:
-  static std::uint64_t load(const char* bytes) noexcept {
-    std::uint64_t word = 0;
-    std::memcpy(&word, bytes, sizeof word);
-    return word;
-  }
-  static std::uint64_t mix(std::uint64_t hash, std::uint64_t word) noexcept {
-    hash = (hash ^ word) * 0xBF58476D1CE4E5B9U;
-    return hash ^ (hash >> 31);
+    static const std::size_t seed = processHashSeed();
+    return std::_Hash_bytes(text.data(), text.size(), seed);
   }
 };
 

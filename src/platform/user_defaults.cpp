@@ -26,10 +26,11 @@
 #include <boost/mp11/list.hpp>
 #include <boost/mp11/utility.hpp>
 
-#include "platform/defaults_file.hpp"
-#include "file_replacement.hpp"
-#include "number_text.hpp"
 #include "detail/reader_stripes.hpp"
+#include "platform/defaults_file.hpp"
+#include "platform/file_replacement.hpp"
+#include "platform/message_text.hpp"
+#include "platform/number_text.hpp"
 
 namespace ombrix {
 
@@ -159,6 +160,11 @@ void throwIntegerOutOfRange(std::uintmax_t value) {
 
 std::optional<PropertyListValue> propertyListValueFromAny(const std::any& value, std::string_view key) {
   if (!value.has_value()) return std::nullopt;
+  if (const auto* nested = std::any_cast<PropertyListValue>(&value)) requireStorable(key, *nested);
+  if (const auto* array = std::any_cast<PropertyListArray>(&value)) requireStorable(key, *array);
+  if (const auto* dictionary = std::any_cast<PropertyListDictionary>(&value)) {
+    requireStorable(key, *dictionary);
+  }
   std::optional<PropertyListValue> converted;
   using Candidates = boost::mp11::mp_transform<boost::mp11::mp_identity, AnyScalars>;
   boost::mp11::mp_for_each<Candidates>([&](auto candidate) {
@@ -170,21 +176,55 @@ std::optional<PropertyListValue> propertyListValueFromAny(const std::any& value,
   if (!converted) {
     throw UserDefaultsError(UserDefaultsErrc::valueNotStorable,
                             "UserDefaults: cannot store a value of type " + demangled(value.type()) +
-                                " under key \"" + std::string(key) + "\": not a property-list type");
+                                " under key " + quotedForMessage(key) + ": not a property-list type");
   }
   return converted;
 }
 
 }  // namespace detail
 
+namespace {
+
+// The path a store keeps: absolute, so that a later change of the current directory does not
+// move it. Throws UserDefaultsError (invalidPath).
+std::filesystem::path usablePath(std::filesystem::path file) {
+  const auto fail = [&](const std::string& reason) {
+    throw UserDefaultsError(UserDefaultsErrc::invalidPath,
+                            "UserDefaults: cannot use the path " + detail::quotedForMessage(file.native()) +
+                                ": " + reason,
+                            file);
+  };
+  if (file.empty()) fail("it is empty");
+  if (file.native().find('\0') != std::string::npos) fail("it contains a NUL character");
+  const std::filesystem::path name = file.filename();
+  if (name.empty() || name == "." || name == "..") fail("it does not name a file");
+  std::error_code error;
+  std::filesystem::path absolute = std::filesystem::absolute(file, error);
+  if (error) fail("the current directory is unknown (" + error.message() + ")");
+  return absolute;
+}
+
+}  // namespace
+
 struct UserDefaults::State {
+  // Keys changed by this store since its last successful synchronize(), each with the number
+  // of its last change; the change itself is in `values` (a removed key is not there).
+  using PendingChanges =
+      boost::unordered_flat_map<std::string, std::uint64_t, detail::TextHash, std::equal_to<>>;
+
   std::optional<std::filesystem::path> file;
   detail::ReaderStripes stripes;
   detail::DefaultsValues values;  // read under one stripe, changed under all of them
+  PendingChanges pending;         // guarded like `values`
   std::uint64_t changes = 0;      // counts changes; guarded like `values`
-  std::mutex synchronizing;       // one synchronize() at a time, so writes never go back in time
-  std::uint64_t savedChanges = 0;  // `changes` at the last successful write; under `synchronizing`
-  bool fileWritten = false;        // the file holds `savedChanges`; under `synchronizing`
+
+  std::mutex synchronizing;  // one synchronize() at a time; guards the members below
+  std::optional<std::string> fileText;  // the file as this store last read or wrote it
+  std::optional<UserDefaultsError> lastFailure;
+  // Made in advance: making an error needs memory, which may be what ran out.
+  UserDefaultsError outOfMemory{UserDefaultsErrc::writeFailed,
+                                "UserDefaults: cannot synchronize: out of memory", {},
+                                std::make_error_code(std::errc::not_enough_memory)};
 
   template <class Read>
   auto read(std::string_view key, Read read) const {
@@ -192,32 +232,136 @@ struct UserDefaults::State {
     const auto found = values.find(key);
     return read(found == values.end() ? nullptr : &found->second);
   }
+
+  // Records a change of `key`; call under the exclusive lock, before changing `values`.
+  void noteChange(std::string_view key) {
+    const auto found = pending.find(key);
+    if (found != pending.end()) {
+      found->second = changes + 1;
+    } else {
+      pending.emplace(std::string(key), changes + 1);
+    }
+    ++changes;
+  }
+
+  // Makes `fromFile` (the file's values with this store's changes up to `snapshot` applied)
+  // the store's values, keeping the changes made since, and forgets the pending changes up to
+  // `snapshot`. The replaced values come back in `fromFile`, to be destroyed after the lock.
+  void install(std::optional<detail::DefaultsValues>& fromFile, std::uint64_t snapshot) {
+    const detail::ReaderStripes::ExclusiveLock lock(stripes);
+    if (fromFile) {
+      for (const auto& [key, change] : pending) {
+        if (change <= snapshot) continue;
+        if (const auto found = values.find(key); found != values.end()) {
+          fromFile->insert_or_assign(key, std::move(found->second));
+        } else {
+          fromFile->erase(key);
+        }
+      }
+      std::swap(values, *fromFile);
+    }
+    boost::unordered::erase_if(pending, [&](const auto& entry) { return entry.second <= snapshot; });
+  }
+
+  // The file's values with this store's pending changes applied. Call under a reader lock.
+  [[nodiscard]] detail::DefaultsValues withPendingChanges(detail::DefaultsValues fromFile) const {
+    for (const auto& entry : pending) {
+      if (const auto found = values.find(entry.first); found != values.end()) {
+        fromFile.insert_or_assign(entry.first, found->second);
+      } else {
+        fromFile.erase(entry.first);
+      }
+    }
+    return fromFile;
+  }
+
+  [[nodiscard]] detail::DefaultsValues decode(const std::string& text, const std::filesystem::path& from) const {
+    return detail::decodeDefaultsFile(text, from.native());
+  }
+
+  // Takes in what the file holds now (when another process changed it) with no write.
+  void adopt(std::string current, const std::filesystem::path& target, std::uint64_t snapshot) {
+    if (current == fileText) return;
+    std::optional<detail::DefaultsValues> fromFile = decode(current, target);
+    install(fromFile, snapshot);
+    fileText = std::move(current);
+  }
+
+  // synchronize() under `synchronizing`; throws UserDefaultsError or std::bad_alloc.
+  void synchronizeFile() {
+    const std::filesystem::path target = detail::finalTarget(*file);
+    std::uint64_t snapshot = 0;
+    bool unchanged = false;
+    {
+      const auto lock = stripes.lockShared();
+      snapshot = changes;
+      unchanged = pending.empty();
+    }
+    // Nothing to write: only take in what other processes wrote. Reading needs no lock, as
+    // every write replaces the file whole.
+    if (unchanged) {
+      if (auto current = detail::readWholeFile(target, maxFileSize)) {
+        adopt(std::move(*current), target, snapshot);
+        return;
+      }
+    }
+    const detail::DefaultsFileLock fileLock(target);
+    std::optional<std::string> current = detail::readWholeFile(target, maxFileSize);
+    std::optional<detail::DefaultsValues> merged;
+    // A file that went missing is written again whole; one another process replaced is merged.
+    if (current && current != fileText) merged = decode(*current, target);
+    std::string contents;
+    {
+      const auto lock = stripes.lockShared();
+      snapshot = changes;
+      unchanged = pending.empty();
+      if (unchanged && current) {
+        merged.reset();
+      } else if (merged) {
+        merged = withPendingChanges(std::move(*merged));
+        contents = detail::encodeDefaultsFile(*merged);
+      } else {
+        contents = detail::encodeDefaultsFile(values);
+      }
+    }
+    if (unchanged && current) {
+      adopt(std::move(*current), target, snapshot);
+      return;
+    }
+    if (contents.size() > maxFileSize) {
+      throw UserDefaultsError(UserDefaultsErrc::fileTooLarge,
+                              "UserDefaults: cannot write " + detail::pathForMessage(target) +
+                                  ": its values take " + std::to_string(contents.size()) +
+                                  " bytes, more than the limit of " + std::to_string(maxFileSize),
+                              target);
+    }
+    detail::replaceWholeFile(target, contents);
+    fileText = std::move(contents);
+    install(merged, snapshot);
+  }
 };
 
 UserDefaults::UserDefaults() : state_(std::make_unique<State>()) {}
 
 // Not delegating: a delegated-to constructor would make a throw below run the destructor.
 UserDefaults::UserDefaults(std::filesystem::path file) : state_(std::make_unique<State>()) {
-  std::string contents;
-  if (const auto error = detail::readWholeFile(file, contents)) {
-    if (error != std::errc::no_such_file_or_directory) {
-      throw UserDefaultsError(UserDefaultsErrc::unreadableFile,
-                              "UserDefaults: cannot read " + file.string() + ": " + error.message());
-    }
-  } else {
-    state_->values = detail::decodeDefaultsFile(contents, file.string());
-    state_->fileWritten = true;
+  std::filesystem::path absolute = usablePath(std::move(file));
+  if (auto contents = detail::readWholeFile(absolute, maxFileSize)) {
+    state_->values = state_->decode(*contents, absolute);
+    state_->fileText = std::move(*contents);
   }
-  detail::removeLeftoverTemporaryFiles(file);
-  state_->file = std::move(file);
+  try {
+    detail::removeAbandonedTemporaryFiles(detail::finalTarget(absolute));
+  } catch (const UserDefaultsError&) {  // NOLINT(bugprone-empty-catch): a link loop; nothing to clean
+  }
+  state_->file = std::move(absolute);
 }
 
 UserDefaults::~UserDefaults() {
   bool unsaved = false;
   {
-    const std::lock_guard synchronizing(state_->synchronizing);
     const auto lock = state_->stripes.lockShared();
-    unsaved = state_->changes != state_->savedChanges;
+    unsaved = !state_->pending.empty();
   }
   if (unsaved) synchronize();
 }
@@ -236,14 +380,12 @@ void UserDefaults::set(std::optional<PropertyListValue> value, std::string_view 
   }
   detail::requireStorable(key, *value);
   State& state = *state_;
-  {
-    const detail::ReaderStripes::ExclusiveLock lock(state.stripes);
-    if (const auto found = state.values.find(key); found != state.values.end()) {
-      std::swap(found->second, *value);  // the replaced value is destroyed after the lock
-    } else {
-      state.values.emplace(std::string(key), std::move(*value));
-    }
-    ++state.changes;
+  const detail::ReaderStripes::ExclusiveLock lock(state.stripes);
+  state.noteChange(key);
+  if (const auto found = state.values.find(key); found != state.values.end()) {
+    std::swap(found->second, *value);  // the replaced value is destroyed after the lock
+  } else {
+    state.values.emplace(std::string(key), std::move(*value));
   }
 }
 
@@ -251,33 +393,33 @@ void UserDefaults::removeObject(std::string_view key) {
   State& state = *state_;
   std::optional<PropertyListValue> removed;  // destroyed after the lock
   const detail::ReaderStripes::ExclusiveLock lock(state.stripes);
+  // Recorded even when this store holds no such key: another process may have stored it.
+  state.noteChange(key);
   if (const auto found = state.values.find(key); found != state.values.end()) {
     removed.emplace(std::move(found->second));
     state.values.erase(found);
-    ++state.changes;
   }
 }
 
 bool UserDefaults::synchronize() {
   State& state = *state_;
   if (!state.file) return true;
+  const std::lock_guard synchronizing(state.synchronizing);
   try {
-    const std::lock_guard synchronizing(state.synchronizing);
-    std::string contents;
-    std::uint64_t changes = 0;
-    {
-      const auto lock = state.stripes.lockShared();
-      changes = state.changes;
-      if (changes == state.savedChanges && state.fileWritten) return true;
-      contents = detail::encodeDefaultsFile(state.values);
-    }
-    if (detail::replaceWholeFile(*state.file, contents)) return false;
-    state.savedChanges = changes;
-    state.fileWritten = true;
+    state.synchronizeFile();
+    state.lastFailure.reset();
     return true;
-  } catch (const std::exception&) {
-    return false;  // out of memory: nothing was written
+  } catch (const UserDefaultsError& error) {
+    state.lastFailure = error;
+  } catch (const std::bad_alloc&) {
+    state.lastFailure = state.outOfMemory;
   }
+  return false;
+}
+
+std::optional<UserDefaultsError> UserDefaults::lastFailure() const {
+  const std::lock_guard synchronizing(state_->synchronizing);
+  return state_->lastFailure;
 }
 
 std::optional<PropertyListValue> UserDefaults::object(std::string_view key) const {

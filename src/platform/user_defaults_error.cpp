@@ -16,6 +16,9 @@ class UserDefaultsCategory final : public std::error_category {
       case UserDefaultsErrc::unreadableFile: return "unreadable file";
       case UserDefaultsErrc::corruptFile: return "corrupt file";
       case UserDefaultsErrc::unsupportedVersion: return "unsupported file version";
+      case UserDefaultsErrc::writeFailed: return "write failed";
+      case UserDefaultsErrc::invalidPath: return "invalid path";
+      case UserDefaultsErrc::fileTooLarge: return "file too large";
     }
     return "unknown UserDefaults error";
   }

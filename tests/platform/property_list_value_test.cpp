@@ -118,4 +118,25 @@ TEST(PropertyListValue, ValuesOfAnyTypeConvertOnlyFromPropertyListTypes) {
             "\"profile\": not a property-list type");
 }
 
+TEST(PropertyListValue, AVeryDeepValueIsDestroyedWithoutRecursion) {
+  // A recursive destructor would need far more stack than a thread has at this depth.
+  for (const bool inDictionaries : {false, true}) {
+    PropertyListValue value = 1;
+    for (int i = 0; i < 300'000; ++i) {
+      if (inDictionaries) {
+        PropertyListDictionary dictionary;
+        dictionary.emplace("k", std::move(value));
+        value = PropertyListValue(std::move(dictionary));
+      } else {
+        PropertyListArray array;
+        array.push_back(std::move(value));
+        array.push_back(2);
+        value = PropertyListValue(std::move(array));
+      }
+    }
+    value = "replaced";  // destroys the old value
+    EXPECT_EQ(*value.get<std::string>(), "replaced");
+  }
+}
+
 }  // namespace

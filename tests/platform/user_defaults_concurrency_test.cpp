@@ -71,7 +71,9 @@ TEST(UserDefaultsConcurrency, ReadsWritesAndSynchronizeRace) {
   for (int i = 0; i < keyCount; ++i) {
     EXPECT_EQ(reopened.object(keyOf(i)), defaults.object(keyOf(i))) << keyOf(i);
   }
-  EXPECT_EQ(directory.entries().size(), 1U) << "no temporary file left";
+  auto entries = directory.entries();
+  std::erase(entries, ".defaults.json.ombrix-lock");
+  EXPECT_EQ(entries, std::vector<std::string>{"defaults.json"}) << "no temporary file left";
 }
 
 }  // namespace

@@ -221,17 +221,25 @@ INSTANTIATE_TEST_SUITE_P(
                      "std::allocator<int> > under key \"key\": not a property-list type"},
         RejectedCase{"invalidUTF8Text", [](UserDefaults& d) { d.set("caf\xC3", "key"); },
                      "UserDefaults: cannot store the value under key \"key\": the text is not "
-                     "valid UTF-8"},
+                     "valid UTF-8 at byte 3"},
         RejectedCase{"invalidUTF8Nested",
                      [](UserDefaults& d) {
                        d.set(PropertyListDictionary{{"list", PropertyListArray{"ok", "\xFF"}}}, "key");
                      },
                      "UserDefaults: cannot store the value under key \"key\": the text at "
-                     "/list/1 is not valid UTF-8"},
+                     "/list/1 is not valid UTF-8 at byte 0"},
         RejectedCase{"invalidUTF8DictionaryKey",
-                     [](UserDefaults& d) { d.set(PropertyListDictionary{{"\xC0\x80", 1}}, "key"); },
-                     "UserDefaults: cannot store the value under key \"key\": a dictionary key is "
-                     "not valid UTF-8"},
+                     [](UserDefaults& d) {
+                       d.set(PropertyListDictionary{{"a", PropertyListDictionary{{"ok\xC0\x80", 1}}}}, "key");
+                     },
+                     "UserDefaults: cannot store the value under key \"key\": the dictionary key "
+                     "\"ok\\xC0\\x80\" at /a is not valid UTF-8 at byte 2"},
+        RejectedCase{"invalidUTF8Key", [](UserDefaults& d) { d.set(1, "k\xED\xA0\x80\n"); },
+                     "UserDefaults: cannot store a value under the key \"k\\xED\\xA0\\x80\\n\": the "
+                     "key is not valid UTF-8 at byte 1"},
+        RejectedCase{"keyOfAnyValue", [](UserDefaults& d) { d.set(std::any(Profile{"x"}), "a\"\xFF"); },
+                     "UserDefaults: cannot store a value of type (anonymous namespace)::Profile "
+                     "under key \"a\\\"\\xFF\": not a property-list type"},
         RejectedCase{"tooDeep", [](UserDefaults& d) { d.set(nested(257), "key"); },
                      "UserDefaults: cannot store the value under key \"key\": arrays and "
                      "dictionaries nest deeper than 256 levels"}),
@@ -241,6 +249,41 @@ TEST(UserDefaults, RejectsAKeyThatIsNotValidUTF8) {
   UserDefaults defaults;
   EXPECT_THROW(defaults.set(1, "\xED\xA0\x80"), UserDefaultsError);  // a UTF-16 surrogate
   EXPECT_EQ(defaults.object("\xED\xA0\x80"), std::nullopt);
+}
+
+// Far deeper than the stack allows a recursive copy or destruction to go; built and taken
+// apart without recursion.
+PropertyListValue nestedWithoutCopies(std::size_t depth) {
+  PropertyListValue value = 1;
+  for (std::size_t i = 0; i < depth; ++i) {
+    PropertyListArray array;
+    array.push_back(std::move(value));
+    value = PropertyListValue(std::move(array));
+  }
+  return value;
+}
+
+TEST(UserDefaults, RefusesAVeryDeepValueBeforeCopyingIt) {
+  constexpr std::size_t depth = 300'000;
+  const PropertyListValue deep = nestedWithoutCopies(depth);
+  std::map<std::string, PropertyListValue> map;
+  map.emplace("deep", nestedWithoutCopies(depth));
+  UserDefaults defaults;
+  defaults.set("previous", "key");
+  const std::vector<std::pair<const char*, std::function<void()>>> routes{
+      {"value", [&] { defaults.set(deep, "key"); }},
+      {"optional", [&] { defaults.set(std::optional<PropertyListValue>(nestedWithoutCopies(depth)), "key"); }},
+      {"any", [&] { defaults.set(std::any(nestedWithoutCopies(depth)), "key"); }},
+      {"array", [&] { defaults.set(*nestedWithoutCopies(depth).get<PropertyListArray>(), "key"); }},
+      {"mapOfValues", [&] { defaults.set(map, "key"); }},
+  };
+  for (const auto& [route, set] : routes) {
+    EXPECT_EQ(userDefaultsErrorOf(set, UserDefaultsErrc::valueNotStorable),
+              "UserDefaults: cannot store the value under key \"key\": arrays and dictionaries nest "
+              "deeper than 256 levels")
+        << route;
+    EXPECT_EQ(defaults.string("key"), "previous") << route;
+  }
 }
 
 TEST(UserDefaults, StoresTheDeepestAllowedNesting) {

@@ -80,6 +80,17 @@ class PropertyListValue {
     requires(!std::same_as<std::remove_cv_t<T>, char>)
   PropertyListValue(T*) = delete;
 
+  PropertyListValue(const PropertyListValue&) = default;
+  PropertyListValue(PropertyListValue&&) noexcept = default;
+  PropertyListValue& operator=(const PropertyListValue&) = default;
+  PropertyListValue& operator=(PropertyListValue&&) noexcept = default;
+  // Takes nested arrays and dictionaries apart without recursion, so that a value of any depth
+  // (a host may build one far deeper than the store accepts) is destroyed without exhausting
+  // the stack.
+  ~PropertyListValue() {
+    if (holdsNonEmptyContainer()) destroyNestedIteratively();
+  }
+
   [[nodiscard]] const Variant& variant() const noexcept { return value_; }
   // The value when it is a T (one of the Variant's alternatives), else null.
   template <class T>
@@ -90,6 +101,13 @@ class PropertyListValue {
   friend bool operator==(const PropertyListValue&, const PropertyListValue&) = default;
 
  private:
+  [[nodiscard]] bool holdsNonEmptyContainer() const noexcept {
+    if (const auto* array = get<PropertyListArray>()) return !array->empty();
+    if (const auto* dictionary = get<PropertyListDictionary>()) return !dictionary->empty();
+    return false;
+  }
+  void destroyNestedIteratively() noexcept;
+
   Variant value_;
 };
 

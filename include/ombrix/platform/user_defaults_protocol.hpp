@@ -13,10 +13,13 @@
 #include <any>
 #include <concepts>
 #include <cstdint>
+#include <map>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <type_traits>
+#include <unordered_map>
+#include <vector>
 
 #include "ombrix/values/data.hpp"
 #include "ombrix/values/date.hpp"
@@ -29,6 +32,44 @@ namespace detail {
 // Throws UserDefaultsError (valueNotStorable) for any other; an empty std::any gives nothing.
 [[nodiscard]] std::optional<PropertyListValue> propertyListValueFromAny(const std::any& value,
                                                                         std::string_view key);
+
+// Throws UserDefaultsError (valueNotStorable, naming the key and where in the value) when
+// `value` breaks a storage rule: a key or text that is not valid UTF-8 (with the byte offset
+// of its first bad byte), or arrays and dictionaries nested deeper than
+// PropertyListValue::maxNestingDepth. Walks the value without recursion, so it is checked
+// before it is copied: a copy of a deeper value would recurse once per level.
+void requireStorable(std::string_view key, const PropertyListValue& value);
+void requireStorable(std::string_view key, const PropertyListArray& array);
+void requireStorable(std::string_view key, const PropertyListDictionary& dictionary);
+
+// The types whose values nest at run time, and the containers of them: their values are
+// checked before they are copied.
+template <class T>
+concept NestingValue = std::same_as<T, PropertyListValue> || std::same_as<T, PropertyListArray> ||
+                       std::same_as<T, PropertyListDictionary>;
+template <class T>
+struct HoldsNestingValue : std::bool_constant<NestingValue<T>> {};
+template <class T, class A>
+struct HoldsNestingValue<std::vector<T, A>> : HoldsNestingValue<T> {};
+template <class V, class C, class A>
+struct HoldsNestingValue<std::map<std::string, V, C, A>> : HoldsNestingValue<V> {};
+template <class V, class H, class E, class A>
+struct HoldsNestingValue<std::unordered_map<std::string, V, H, E, A>> : HoldsNestingValue<V> {};
+
+template <class T>
+void requireStorableBeforeCopy(std::string_view key, const T& value) {
+  if constexpr (NestingValue<T>) {
+    requireStorable(key, value);
+  } else if constexpr (HoldsNestingValue<T>::value) {
+    for (const auto& element : value) {
+      if constexpr (requires { typename T::mapped_type; }) {
+        requireStorableBeforeCopy(key, element.second);
+      } else {
+        requireStorableBeforeCopy(key, element);
+      }
+    }
+  }
+}
 
 template <class T>
 inline constexpr bool isOptionalOfConvertible = false;
@@ -65,11 +106,13 @@ class UserDefaultsProtocol {
       set(detail::propertyListValueFromAny(value, key), key);
     } else if constexpr (detail::isOptionalOfConvertible<Value>) {
       if (value.has_value()) {
+        detail::requireStorableBeforeCopy(key, *value);
         set(std::optional(toPropertyListValue(value.value())), key);
       } else {
         set(std::optional<PropertyListValue>(), key);
       }
     } else if constexpr (PropertyListConvertible<Value>) {
+      detail::requireStorableBeforeCopy(key, value);
       set(std::optional(toPropertyListValue(value)), key);
     }
   }
