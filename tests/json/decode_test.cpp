@@ -1,5 +1,6 @@
 #include "ombrix/json/decode.hpp"
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <array>
@@ -237,6 +238,30 @@ INSTANTIATE_TEST_SUITE_P(Decode, DecodingFailures, ::testing::ValuesIn(decodingF
 
 TEST(Decode, TextThatIsNotJSONFailsWithTheParsersError) {
   EXPECT_THROW((void)decode<Shop::Tag>(R"({"name":)"), ombrix::json::ParseError);
+}
+
+// A value built in memory may nest deeper than any parsed text; reading it stops at the
+// encoder's depth limit instead of exhausting the stack.
+TEST(Decode, NestingDeeperThanTheLimitFailsInsteadOfOverflowingTheStack) {
+  const auto chain = [](std::size_t nodes) {
+    boost::json::value root = boost::json::object{{"children", boost::json::array{}}};
+    boost::json::value* node = &root;
+    for (std::size_t i = 1; i < nodes; ++i) {
+      boost::json::array& children = node->as_object()["children"].as_array();
+      node = &children.emplace_back(boost::json::object{{"children", boost::json::array{}}});
+    }
+    return root;
+  };
+  // Each node is an object holding an array: two levels per node.
+  EXPECT_NO_THROW((void)decode<Shop::Node>(chain(ombrix::json::maxEncodingDepth / 2)));
+  try {
+    (void)decode<Shop::Node>(chain(ombrix::json::maxEncodingDepth / 2 + 1));
+    ADD_FAILURE() << "decoded";
+  } catch (const DecoderError& error) {
+    EXPECT_EQ(error.code(), DecoderErrc::dataCorrupted);
+    EXPECT_THAT(error.what(), ::testing::EndsWith("nesting is deeper than 512 levels"));
+  }
+  EXPECT_NO_THROW((void)decode<Shop::Node>(chain(3)));  // the failure left no level open
 }
 
 TEST(Decode, ReadsEveryDescribedMemberWhateverItsAccess) {

@@ -33,6 +33,7 @@
 #include "ombrix/json/detail/decoding_failure.hpp"
 #include "ombrix/json/detail/record_layout.hpp"
 #include "ombrix/json/detail/value_kind.hpp"
+#include "ombrix/json/encoding_depth.hpp"
 #include "ombrix/json/parse.hpp"
 
 namespace ombrix::json {
@@ -48,6 +49,30 @@ template <class>
 inline constexpr bool isStdArray = false;
 template <class T, std::size_t N>
 inline constexpr bool isStdArray<std::array<T, N>> = true;
+
+// One more object or array being decoded on this thread (own decodings that decode their parts
+// included), or the decoding fails: the encoder's depth limit holds for reading too, so that a
+// value built in memory cannot exhaust the stack.
+class DecodingLevel {
+ public:
+  DecodingLevel() {
+    if (++depth() > maxEncodingDepth) {
+      --depth();
+      raiseDecodingFailure(DecoderErrc::dataCorrupted, "nesting is deeper than " +
+                                                           std::to_string(maxEncodingDepth) +
+                                                           " levels");
+    }
+  }
+  DecodingLevel(const DecodingLevel&) = delete;
+  DecodingLevel& operator=(const DecodingLevel&) = delete;
+  ~DecodingLevel() { --depth(); }
+
+ private:
+  static std::size_t& depth() noexcept {
+    thread_local std::size_t open = 0;
+    return open;
+  }
+};
 
 class Decoding {
  public:
@@ -120,6 +145,7 @@ class Decoding {
     using Layout = RecordLayout<Record>;
     const boost::json::object* object = json.if_object();
     if (object == nullptr) raiseTypeMismatch("an object", json);
+    const DecodingLevel level;
     Record record{};
     [&]<std::size_t... I>(std::index_sequence<I...>) {
       (readMember<Record, Layout::declarationOrder[I]>(*object, record), ...);
@@ -153,6 +179,7 @@ class Decoding {
     using Element = std::ranges::range_value_t<Sequence>;
     const boost::json::array* array = json.if_array();
     if (array == nullptr) raiseTypeMismatch("an array", json);
+    const DecodingLevel level;
     Sequence sequence{};
     std::size_t index = 0;
     if constexpr (isStdArray<Sequence>) {
@@ -181,6 +208,7 @@ class Decoding {
   static Map readMap(const boost::json::value& json) {
     const boost::json::object* object = json.if_object();
     if (object == nullptr) raiseTypeMismatch("an object", json);
+    const DecodingLevel level;
     Map map{};
     for (const auto& member : *object) {
       atKey<DecodingFailure>(member.key(), [&] {
