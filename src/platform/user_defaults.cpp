@@ -27,6 +27,7 @@
 #include <boost/mp11/utility.hpp>
 
 #include "detail/reader_stripes.hpp"
+#include "ombrix/detail/utf8.hpp"
 #include "platform/defaults_file.hpp"
 #include "platform/file_replacement.hpp"
 #include "platform/message_text.hpp"
@@ -390,6 +391,7 @@ void UserDefaults::set(std::optional<PropertyListValue> value, std::string_view 
 }
 
 void UserDefaults::removeObject(std::string_view key) {
+  if (detail::firstInvalidUTF8(key) != std::string_view::npos) return;  // never stored
   State& state = *state_;
   std::optional<PropertyListValue> removed;  // destroyed after the lock
   const detail::ReaderStripes::ExclusiveLock lock(state.stripes);

@@ -142,6 +142,8 @@ TEST_F(UserDefaultsFileTest, SynchronizeCreatesAMissingFileEvenWithoutChanges) {
 TEST_F(UserDefaultsFileTest, AnUntouchedStoreOnAMissingFileCreatesNothing) {
   { const UserDefaults defaults(file); }
   EXPECT_FALSE(fs::exists(file));
+  { UserDefaults(file).removeObject("\xFF"); }
+  EXPECT_FALSE(fs::exists(file)) << "nothing can be stored under a key that is not UTF-8";
 }
 
 TEST_F(UserDefaultsFileTest, AFifoOrADeviceInPlaceOfTheFileIsNotARegularFile) {

@@ -117,14 +117,23 @@ TEST(UserDefaultsKill, AKilledWriterAlwaysLeavesACompleteEarlierState) {
     ::close(pipeEnds[0]);
     ASSERT_TRUE(WIFSIGNALED(status)) << "trial " << trial << ": the child stopped by itself with "
                                      << WEXITSTATUS(status);
-    // A kill inside a write leaves its temporary file (until the next open removes it).
-    if (directory.entries().size() > 1) ++killedDuringAWrite;
+    // A kill inside a write leaves its temporary file (until the next open removes it); the
+    // lock file beside the file stays in any case.
+    const auto entries = directory.entries();
+    if (std::any_of(entries.begin(), entries.end(),
+                    [](const std::string& name) { return name.find(".ombrix-tmp-") != std::string::npos; })) {
+      ++killedDuringAWrite;
+    }
 
     std::optional<UserDefaults> reopened;
     try {
       reopened.emplace(file);
     } catch (const ombrix::UserDefaultsError& error) {
       FAIL() << "trial " << trial << ": " << error.what();
+    }
+    for (const auto& name : directory.entries()) {
+      EXPECT_EQ(name.find(".ombrix-tmp-"), std::string::npos)
+          << "trial " << trial << ": the killed writer's temporary file is abandoned and removed";
     }
     const std::int64_t generation = loadedGeneration(*reopened);
     ASSERT_FALSE(::testing::Test::HasFailure()) << "trial " << trial;
