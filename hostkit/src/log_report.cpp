@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <fstream>
+#include <map>
 #include <system_error>
 
 #include "json_text.hpp"
@@ -53,17 +54,21 @@ constexpr std::string_view pageEnd = R"(<script>
   var box = document.getElementById('filter');
   var entries = Array.prototype.slice.call(document.querySelectorAll('.entry'));
   var text = entries.map(function (e) { return e.textContent.toLowerCase(); });
-  box.addEventListener('input', function () {
+  function apply() {
     var query = box.value.toLowerCase();
     entries.forEach(function (e, i) {
       e.classList.toggle('hidden', query !== '' && text[i].indexOf(query) < 0);
     });
     document.querySelectorAll('section').forEach(function (s) {
       var shown = s.querySelectorAll('.entry:not(.hidden)').length;
-      var label = s.querySelector('.shown');
-      if (label) label.textContent = query === '' ? '' : shown + ' shown, ';
+      s.querySelector('.shown').textContent = query === '' ? '' : shown + ' shown of ';
     });
-  });
+  }
+  box.addEventListener('input', apply);
+  if (location.hash.indexOf('#filter=') === 0) {
+    box.value = decodeURIComponent(location.hash.slice(8));
+    apply();
+  }
 })();
 </script>
 </body>
@@ -153,6 +158,24 @@ void appendCount(std::string& out, std::string_view kind, std::uint64_t count,
   out += "</li>";
 }
 
+// How many responses of each title, the most frequent first.
+void appendTitleCounts(std::string& out,
+                       const std::vector<DTODataSourceLoggedAPIResponse>& responses) {
+  if (responses.empty()) return;
+  std::map<std::string_view, std::size_t> byTitle;
+  for (const auto& response : responses) ++byTitle[response.title()];
+  std::vector<std::pair<std::string_view, std::size_t>> ranked(byTitle.begin(), byTitle.end());
+  std::stable_sort(ranked.begin(), ranked.end(),
+                   [](const auto& a, const auto& b) { return a.second > b.second; });
+  out += "<p class=\"period\" id=\"titles\">Responses by title:";
+  for (const auto& [title, count] : ranked) {
+    out += " <span class=\"tag\">";
+    appendEscaped(out, title);
+    out += " " + std::to_string(count) + "</span>";
+  }
+  out += "</p>\n";
+}
+
 void appendHeader(std::string& out, const LogSnapshot& snapshot) {
   out += "<header><h1>Log report</h1>\n<ul class=\"counts\">";
   appendCount(out, "responses", snapshot.apiResponses.size(), "API responses");
@@ -162,6 +185,7 @@ void appendHeader(std::string& out, const LogSnapshot& snapshot) {
   appendCount(out, "dropped", snapshot.dropped.total(), "dropped");
   out += "</ul>\n";
 
+  appendTitleCounts(out, snapshot.apiResponses);
   std::optional<Date> first, last;
   const auto widen = [&](const auto& list) {
     for (const auto& entry : list) {

@@ -2,7 +2,8 @@
 // The log report page: one static HTML file that shows a sync run at a glance.
 //
 // At the top, the count of each kind of entry and of dropped entries; a filter box that hides
-// every entry whose text does not contain what is typed; then errors (type, message, where),
+// every entry whose text does not contain what is typed (ignoring case; "report.html#filter=x"
+// opens the page filtered by x); then errors (type, message, where),
 // warnings (title and each line of their detail), API responses (title, id, widget type,
 // action key, time; a click unfolds the indented JSON) and infos. All CSS and script are
 // inline and nothing refers to any other file or address; every text is HTML-escaped.
