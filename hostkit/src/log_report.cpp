@@ -171,7 +171,9 @@ void appendTitleCounts(std::string& out,
   for (const auto& [title, count] : ranked) {
     out += " <span class=\"tag\">";
     appendEscaped(out, title);
-    out += " " + std::to_string(count) + "</span>";
+    out += ' ';
+    out += std::to_string(count);
+    out += "</span>";
   }
   out += "</p>\n";
 }

@@ -1,5 +1,6 @@
 #include "ombrix/hostkit/recording_logger.hpp"
 
+#include <algorithm>
 #include <chrono>
 #include <utility>
 
@@ -23,6 +24,19 @@ boost::uuids::uuid freshId() {
 }
 
 Date now() noexcept { return std::chrono::system_clock::now(); }
+
+// The entry that the next call will drop has not been touched since it was kept, long ago
+// when many are kept. Its memory is what the allocator hands out again next: fetching it into
+// the cache now, while this call goes on, keeps the next call as fast with 10,000 entries
+// kept as with 100.
+void prefetchMemory(const void* start, std::size_t bytes) noexcept {
+  constexpr std::size_t cacheLine = 64;
+  constexpr std::size_t maxBytes = 4096;
+  const auto* byte = static_cast<const char*>(start);
+  for (std::size_t offset = 0; offset < std::min(bytes, maxBytes); offset += cacheLine) {
+    __builtin_prefetch(byte + offset, 1);
+  }
+}
 
 void countKind(DroppedCounts& dropped, std::size_t kind) noexcept {
   switch (kind) {
@@ -123,18 +137,48 @@ void RecordingDTODataSourceLogger::keep(Entry&& entry, std::size_t textBytes) no
     return;
   }
   try {
-    while (kept_.size() >= options_.maxEntries ||
+    while (keptCount_ >= options_.maxEntries ||
            keptTextBytes_ + textBytes > options_.maxTextBytes) {
-      evicted.push_back(std::move(kept_.front()));  // may throw: nothing changed yet
-      kept_.pop_front();
+      std::optional<KeptEntry>& oldest = ring_[ringHead_];
+      evicted.push_back(std::move(*oldest));  // may throw: nothing changed yet
+      oldest.reset();
+      ringHead_ = (ringHead_ + 1) % ring_.size();
+      --keptCount_;
       keptTextBytes_ -= evicted.back().textBytes;
       countKind(dropped_, evicted.back().entry.index());
     }
-    kept_.push_back(KeptEntry{std::move(entry), textBytes});
+    if (keptCount_ == ring_.size()) growRing();
+    ring_[(ringHead_ + keptCount_) % ring_.size()].emplace(KeptEntry{std::move(entry), textBytes});
+    ++keptCount_;
     keptTextBytes_ += textBytes;
+    if (keptCount_ == options_.maxEntries) prefetchForEviction(ring_[ringHead_]);
   } catch (...) {  // memory exhausted: the new entry is the one that goes
     countKind(dropped_, kind);
   }
+}
+
+void RecordingDTODataSourceLogger::growRing() {
+  const std::size_t capacity =
+      std::min(options_.maxEntries, std::max<std::size_t>(16, ring_.size() * 2));
+  std::vector<std::optional<KeptEntry>> grown(capacity);
+  for (std::size_t i = 0; i < keptCount_; ++i) {
+    grown[i] = std::move(ring_[(ringHead_ + i) % ring_.size()]);
+  }
+  ring_ = std::move(grown);
+  ringHead_ = 0;
+}
+
+void RecordingDTODataSourceLogger::prefetchForEviction(
+    const std::optional<KeptEntry>& next) noexcept {
+  prefetchMemory(&next, sizeof(next));
+  std::visit(
+      [](const auto& entry) {
+        prefetchMemory(entry.file().data(), entry.file().size());
+        if constexpr (requires { entry.apiJSON(); }) {
+          prefetchMemory(entry.apiJSON().data(), entry.apiJSON().size());
+        }
+      },
+      next->entry);
 }
 
 template <class Record>
@@ -212,7 +256,8 @@ void RecordingDTODataSourceLogger::logAPIResponse(std::string_view id, std::stri
 LogSnapshot RecordingDTODataSourceLogger::snapshot() const {
   LogSnapshot snapshot;
   const std::lock_guard lock(mutex_);
-  for (const KeptEntry& kept : kept_) {
+  for (std::size_t i = 0; i < keptCount_; ++i) {
+    const KeptEntry& kept = *ring_[(ringHead_ + i) % ring_.size()];
     std::visit(
         [&](const auto& entry) {
           using Record = std::decay_t<decltype(entry)>;

@@ -97,6 +97,22 @@ TEST(RecordingLogger, DropsTheOldestEntriesOfAnyKindBeyondTheEntryCount) {
   EXPECT_EQ(logger.droppedCounts(), snapshot.dropped);
 }
 
+TEST(RecordingLogger, KeepsTheNewestInOrderWhileGrowingAndWrappingAround) {
+  for (const std::size_t bound : {1u, 15u, 16u, 17u, 40u}) {
+    RecordingDTODataSourceLogger logger(RecordingOptions{.maxEntries = bound});
+    for (int i = 0; i < 100; ++i) {
+      logResponse(logger, std::to_string(i));
+      if (i == 50) (void)logger.snapshot();  // a snapshot in between changes nothing
+    }
+    const auto snapshot = logger.snapshot();
+    ASSERT_EQ(snapshot.apiResponses.size(), bound);
+    for (std::size_t k = 0; k < bound; ++k) {
+      EXPECT_EQ(snapshot.apiResponses[k].id(), std::to_string(100 - bound + k)) << bound;
+    }
+    EXPECT_EQ(snapshot.dropped.apiResponses, 100 - bound);
+  }
+}
+
 TEST(RecordingLogger, DropsTheOldestEntriesBeyondTheTextBytes) {
   // Each response counts id (2) + title (7) + json (10) + card (4) + open (4) + f.cpp (5) +
   // fn (2) = 34 bytes.
@@ -106,10 +122,16 @@ TEST(RecordingLogger, DropsTheOldestEntriesBeyondTheTextBytes) {
   logResponse(logger, "r2", json);
   EXPECT_EQ(logger.droppedCounts().total(), 0u);
   logResponse(logger, "r3", json);
-  const auto snapshot = logger.snapshot();
+  auto snapshot = logger.snapshot();
   ASSERT_EQ(snapshot.apiResponses.size(), 2u);
   EXPECT_EQ(snapshot.apiResponses[0].id(), "r2");
   EXPECT_EQ(snapshot.dropped.apiResponses, 1u);
+  // One entry of twice the size drops both older ones.
+  logResponse(logger, "r4", std::string(10 + 34, ' '));
+  snapshot = logger.snapshot();
+  ASSERT_EQ(snapshot.apiResponses.size(), 1u);
+  EXPECT_EQ(snapshot.apiResponses[0].id(), "r4");
+  EXPECT_EQ(snapshot.dropped.apiResponses, 3u);
 }
 
 TEST(RecordingLogger, AnEntryLargerThanTheBoundIsDroppedButPublished) {

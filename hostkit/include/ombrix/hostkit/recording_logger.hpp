@@ -35,7 +35,6 @@
 // counted as dropped and nothing is published.
 #include <cstddef>
 #include <cstdint>
-#include <deque>
 #include <exception>
 #include <functional>
 #include <mutex>
@@ -110,6 +109,8 @@ class RecordingDTODataSourceLogger final : public DTODataSourceLogging {
   // Keeps `entry` within the bounds, counting what it drops. Never throws.
   void keep(Entry&& entry, std::size_t textBytes) noexcept;
   void countDropped(std::size_t kind) noexcept;
+  static void prefetchForEviction(const std::optional<KeptEntry>& next) noexcept;
+  void growRing();  // the caller holds the lock and knows that keptCount_ < maxEntries
   template <class Record>
   void record(std::size_t kind, const PassthroughSubject<std::vector<Record>>& subject,
               const auto& makeRecord) noexcept;
@@ -118,7 +119,11 @@ class RecordingDTODataSourceLogger final : public DTODataSourceLogging {
   const Redaction redaction_;
 
   mutable std::mutex mutex_;  // guards the members below
-  std::deque<KeptEntry> kept_;
+  // The kept entries, oldest at ringHead_, in a circular buffer that grows up to maxEntries
+  // slots: keeping an entry at the bound reuses the slot of the one it drops.
+  std::vector<std::optional<KeptEntry>> ring_;
+  std::size_t ringHead_ = 0;
+  std::size_t keptCount_ = 0;
   std::size_t keptTextBytes_ = 0;
   DroppedCounts dropped_;
 
