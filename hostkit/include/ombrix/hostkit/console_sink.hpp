@@ -6,7 +6,8 @@
 //   03:12:45.130 ERROR    std::runtime_error: connection reset (Sync.cpp:88)
 //   03:12:45.131 INFO     Sync started: 300 responses
 //
-// Times are UTC. Control characters in texts are shown as '?', so one entry stays one line.
+// Each value of the logger's list streams must hold only new entries, as the
+// RecordingDTODataSourceLogger sends them. Times are UTC. Control characters in texts are shown as '?', so one entry stays one line.
 // Each line is written with one call, so lines of concurrent entries do not interleave.
 #include <vector>
 

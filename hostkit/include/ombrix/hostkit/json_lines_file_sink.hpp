@@ -4,6 +4,10 @@
 //
 //   ombrix::hostkit::JSONLinesFileSink sink(*logger, "sync-log.jsonl");
 //
+// Each value of the logger's list streams must hold only new entries, as the
+// RecordingDTODataSourceLogger sends them; a logger that sends its whole history each time
+// would have every entry written again.
+//
 // The file is opened for appending (created if missing); the header line is written when the
 // file is empty. Lines are gathered in memory and written when more than bufferBytes are
 // waiting, on flush() and on destruction. A failed write never reaches the logging caller: the
