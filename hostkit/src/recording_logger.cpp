@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <type_traits>
 #include <utility>
 
 #include <boost/uuid/random_generator.hpp>
@@ -127,6 +128,14 @@ void RecordingDTODataSourceLogger::countDropped(std::size_t kind) noexcept {
 }
 
 void RecordingDTODataSourceLogger::keep(Entry&& entry, std::size_t textBytes) noexcept {
+  static_assert(std::is_same_v<std::variant_alternative_t<errorKind, Entry>,
+                               DTODataSourceLoggedError> &&
+                std::is_same_v<std::variant_alternative_t<infoKind, Entry>,
+                               DTODataSourceLoggedInfo> &&
+                std::is_same_v<std::variant_alternative_t<warningKind, Entry>,
+                               DTODataSourceLoggedWarning> &&
+                std::is_same_v<std::variant_alternative_t<apiResponseKind, Entry>,
+                               DTODataSourceLoggedAPIResponse>);
   // What is evicted is destroyed after the lock is released: an error's destructor is foreign
   // code and may log.
   std::vector<KeptEntry> evicted;
