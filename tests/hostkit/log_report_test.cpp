@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
@@ -17,6 +18,7 @@
 #include <boost/json/parse.hpp>
 
 #include "hostkit/temporary_directory.hpp"
+#include "ombrix/hostkit/error_description.hpp"
 #include "ombrix/hostkit/json_lines.hpp"
 #include "ombrix/hostkit/recording_logger.hpp"
 
@@ -198,15 +200,24 @@ std::vector<std::string> pageRequests(const fs::path& netLog) {
   return urls;
 }
 
+// The page of a log export as Chromium shows it. The log is the generated sync run, or the
+// JSON Lines file named by OMBRIX_REPORT_TEST_LOG (a real sync's log, say); every expectation
+// is taken from the log itself.
 class LogReportInChromium : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
     if (!fs::exists(chromium)) return;
     directory_ = new ombrix::hostkit::testing::TemporaryDirectory;
-    const fs::path log = directory_->path() / "sync-log.jsonl";
+    generatedLog_ = directory_->path() / "sync-log.jsonl";
     {
-      std::ofstream out(log);
+      std::ofstream out(generatedLog_);
       ombrix::hostkit::writeJSONLines(out, syncRun());
+    }
+    const char* given = std::getenv("OMBRIX_REPORT_TEST_LOG");
+    const fs::path log = given != nullptr && *given != '\0' ? fs::path(given) : generatedLog_;
+    {
+      std::ifstream in(log);
+      snapshot_ = new LogSnapshot(ombrix::hostkit::readJSONLines(in));
     }
     report_ = directory_->path() / "report.html";
     ombrix::hostkit::writeLogReportFile(log, report_);
@@ -218,6 +229,7 @@ class LogReportInChromium : public ::testing::Test {
   static void TearDownTestSuite() {
     delete dom_;
     delete requests_;
+    delete snapshot_;
     delete directory_;
   }
   void SetUp() override {
@@ -228,15 +240,16 @@ class LogReportInChromium : public ::testing::Test {
   }
 
   static inline ombrix::hostkit::testing::TemporaryDirectory* directory_ = nullptr;
+  static inline fs::path generatedLog_;
   static inline fs::path report_;
+  static inline LogSnapshot* snapshot_ = nullptr;
   static inline std::string* dom_ = nullptr;
   static inline std::vector<std::string>* requests_ = nullptr;
 };
 
 TEST_F(LogReportInChromium, ShowsEveryResponseTitle) {
-  const LogSnapshot snapshot = syncRun();
-  ASSERT_EQ(snapshot.apiResponses.size(), static_cast<std::size_t>(responseCount));
-  for (const auto& response : snapshot.apiResponses) {
+  ASSERT_FALSE(snapshot_->apiResponses.empty());
+  for (const auto& response : snapshot_->apiResponses) {
     EXPECT_NE(dom_->find("<span class=\"title\">" + domText(response.title()) + "</span>"),
               std::string::npos)
         << response.title();
@@ -247,25 +260,33 @@ TEST_F(LogReportInChromium, ShowsEveryResponseTitle) {
 }
 
 TEST_F(LogReportInChromium, ShowsTheWarningLines) {
-  for (const auto& line : warningLines) {
-    EXPECT_NE(dom_->find("<li>" + domText(line) + "</li>"), std::string::npos) << line;
+  ASSERT_FALSE(snapshot_->warnings.empty());
+  for (const auto& warning : snapshot_->warnings) {
+    std::istringstream lines(warning.detail().as<ombrix::WarningDetail::Simple>()->text);
+    for (std::string line; std::getline(lines, line);) {
+      EXPECT_NE(dom_->find("<li>" + domText(line) + "</li>"), std::string::npos) << line;
+    }
   }
 }
 
 TEST_F(LogReportInChromium, CountsEachKind) {
-  const LogSnapshot snapshot = syncRun();
   const auto count = [&](std::string_view kind, std::size_t expected) {
     EXPECT_NE(dom_->find("<b id=\"count-" + std::string(kind) + "\">" + std::to_string(expected) +
                          "</b>"),
               std::string::npos)
         << kind;
   };
-  count("responses", responseCount);
-  count("warnings", 1);
-  count("errors", 2);
-  count("infos", snapshot.infos.size());
-  count("dropped", 3);
-  EXPECT_NE(dom_->find("database is locked"), std::string::npos);
+  count("responses", snapshot_->apiResponses.size());
+  count("warnings", snapshot_->warnings.size());
+  count("errors", snapshot_->errors.size());
+  count("infos", snapshot_->infos.size());
+  count("dropped", snapshot_->dropped.total());
+  for (const auto& error : snapshot_->errors) {
+    const auto description = ombrix::hostkit::describeError(error.error());
+    if (description) {
+      EXPECT_NE(dom_->find(domText(description->message)), std::string::npos);
+    }
+  }
 }
 
 TEST_F(LogReportInChromium, FetchesNothing) {
@@ -284,9 +305,11 @@ TEST_F(LogReportInChromium, TheNetworkCheckSeesARemoteImage) {
 }
 
 TEST_F(LogReportInChromium, TheFilterHidesWhatDoesNotMatch) {
+  const fs::path page = directory_->path() / "generated.html";
+  ombrix::hostkit::writeLogReportFile(generatedLog_, page);
   Browser browser(directory_->path() / "filter");
   fs::create_directories(directory_->path() / "filter");
-  const std::string dom = browser.run("file://" + report_.string() + "#filter=weathercard",
+  const std::string dom = browser.run("file://" + page.string() + "#filter=weathercard",
                                       {"--dump-dom"}, directory_->path() / "filter.json");
   std::size_t hidden = 0, shown = 0;
   for (std::size_t at = 0; (at = dom.find("class=\"entry ", at)) != std::string::npos; ++at) {
