@@ -26,7 +26,9 @@
 // logged. Entries logged at the same time from different threads may reach subscribers in an
 // order different from the order they were kept in (the order of snapshot()): each logging
 // thread sends its own entry as soon as it has kept it. A subscriber that needs the kept
-// order sorts by timestamp or reads snapshot().
+// order reads snapshot(). (Timestamps are read before the lock is taken, so they too may be
+// slightly out of the kept order across threads.) A subscriber that throws does not reach the
+// logging caller; the other subscribers still receive the entry.
 //
 // Redaction (RecordingOptions::redactedMembers, see Redaction) is applied to apiJSON before
 // the entry is kept or published: nothing downstream sees the hidden values.
