@@ -88,7 +88,12 @@ JSONLinesFileSink::JSONLinesFileSink(const DTODataSourceLogging& logger,
   }
   struct stat status {};
   const bool empty = ::fstat(fd, &status) == 0 && status.st_size == 0;
-  state_ = std::make_shared<State>(fd, std::move(options));
+  try {
+    state_ = std::make_shared<State>(fd, std::move(options));  // owns fd from here on
+  } catch (...) {
+    ::close(fd);
+    throw;
+  }
   if (empty) detail::appendHeaderLine(state_->buffer);
 
   subscriptions_ = detail::subscribeToEntries(
