@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <string>
 
 #include "entry_subscriptions.hpp"
@@ -54,7 +55,8 @@ std::string messageLine(const Message& entry, std::string_view kind) {
     } else if (!detail.text.empty()) {
       out += ": ";
       appendVisible(out, firstLine(detail.text));
-      if (detail.text.find('\n') != std::string::npos) out += " ...";
+      const auto more = std::count(detail.text.begin(), detail.text.end(), '\n');
+      if (more != 0) out += " (+" + std::to_string(more) + " more)";
     }
   });
   return out;

@@ -64,7 +64,7 @@ TEST(ConsoleSink, PrintsOneReadableLinePerEntry) {
   ASSERT_EQ(lines.size(), 4u);
   const std::vector<std::string> endings = {
       "API      Article id=a-17 widget=card action=open (3 bytes)",
-      "WARNING  Incomplete Payload (Article): Missing: ...",
+      "WARNING  Incomplete Payload (Article): Missing: (+1 more)",
       "ERROR    std::runtime_error: reset?by peer (Sync.cpp:88)",
       "INFO     Started: 300 responses"};
   for (std::size_t i = 0; i < lines.size(); ++i) {

@@ -2,7 +2,7 @@
 // Prints one readable line per published entry to stderr, for development:
 //
 //   03:12:45.120 API      Article id=a-17 widget=card action=open (412 bytes)
-//   03:12:45.121 WARNING  Incomplete Payload (Article): 2 lines: author.name …
+//   03:12:45.121 WARNING  Incomplete Payload (Article): Missing fields: (+2 more)
 //   03:12:45.130 ERROR    std::runtime_error: connection reset (Sync.cpp:88)
 //   03:12:45.131 INFO     Sync started: 300 responses
 //
