@@ -21,6 +21,7 @@
 // what would be bound (bindJSONColumn does the same for a dictionary value, the reference the
 // pass is checked against). Failures are StoreError naming the column.
 #include <array>
+#include <cmath>
 #include <concepts>
 #include <cstddef>
 #include <cstdint>
@@ -96,9 +97,17 @@ void bindJSONColumn(Sink& sink, int parameter, const boost::json::value& value,
 
 namespace detail {
 
-// A number as the dictionary holds it after reading its JSON text back.
+// A number as the dictionary holds it after reading its JSON text back. A finite double with a
+// fraction is written with one, and reads back as itself; only whole numbers (and floats,
+// whose shortest text reads back as another double) need the text's rule.
 template <ColumnSink Sink, class Number>
 void writeNumber(Sink& sink, int parameter, Number number, std::string_view column) {
+  if constexpr (std::same_as<Number, double>) {
+    if (std::isfinite(number) && std::trunc(number) != number) {
+      sink.real(parameter, number);
+      return;
+    }
+  }
   boost::json::value read;
   json::detail::setNumber(read, number);
   bindJSONColumn(sink, parameter, read, column, false);
