@@ -1,0 +1,229 @@
+#include "ombrix/hostkit/json_lines.hpp"
+
+#include <limits>
+#include <string_view>
+
+#include <boost/json/parser.hpp>
+#include <boost/uuid/string_generator.hpp>
+
+#include "log_lines.hpp"
+#include "log_time.hpp"
+#include "ombrix/hostkit/imported_error.hpp"
+
+namespace ombrix::hostkit {
+namespace {
+
+// The kinds of entry lines, each with its list in the snapshot, merged by timestamp.
+void writeEntriesInOrder(std::string& out, const LogSnapshot& snapshot,
+                         const Redaction& redaction) {
+  std::size_t e = 0, i = 0, w = 0, a = 0;
+  const auto timeOr = [](const auto& list, std::size_t at) {
+    return at < list.size() ? list[at].timestamp() : Date::max();
+  };
+  while (e < snapshot.errors.size() || i < snapshot.infos.size() ||
+         w < snapshot.warnings.size() || a < snapshot.apiResponses.size()) {
+    const Date te = timeOr(snapshot.errors, e), ti = timeOr(snapshot.infos, i),
+               tw = timeOr(snapshot.warnings, w), ta = timeOr(snapshot.apiResponses, a);
+    const Date first = std::min({te, ti, tw, ta});
+    if (e < snapshot.errors.size() && te == first) {
+      detail::appendEntryLine(out, snapshot.errors[e++]);
+    } else if (i < snapshot.infos.size() && ti == first) {
+      detail::appendEntryLine(out, snapshot.infos[i++]);
+    } else if (w < snapshot.warnings.size() && tw == first) {
+      detail::appendEntryLine(out, snapshot.warnings[w++]);
+    } else {
+      detail::appendEntryLine(out, snapshot.apiResponses[a++], redaction);
+    }
+  }
+}
+
+// Reads the members of one line's object, naming the line in every error.
+class LineReader {
+ public:
+  LineReader(std::size_t lineNumber, const boost::json::object& object)
+      : lineNumber_(lineNumber), object_(object) {}
+
+  [[noreturn]] void fail(const std::string& reason) const {
+    throw LogFormatError(lineNumber_, reason);
+  }
+
+  const boost::json::value& member(std::string_view name) const {
+    const boost::json::value* value = object_.if_contains(name);
+    if (value == nullptr) fail("member \"" + std::string(name) + "\" is missing");
+    return *value;
+  }
+
+  std::string text(std::string_view name) const {
+    const auto* text = member(name).if_string();
+    if (text == nullptr) fail("member \"" + std::string(name) + "\" is not a string");
+    return std::string(*text);
+  }
+
+  std::optional<std::string> optionalText(std::string_view name) const {
+    if (member(name).is_null()) return std::nullopt;
+    return text(name);
+  }
+
+  std::int64_t integer(std::string_view name) const {
+    const auto& value = member(name);
+    if (const auto* number = value.if_int64()) return *number;
+    fail("member \"" + std::string(name) + "\" is not a signed 64-bit integer");
+  }
+
+  std::uint64_t count(std::string_view name) const {
+    const auto& value = member(name);
+    if (const auto* number = value.if_uint64()) return *number;
+    if (const auto* number = value.if_int64(); number != nullptr && *number >= 0) {
+      return static_cast<std::uint64_t>(*number);
+    }
+    fail("member \"" + std::string(name) + "\" is not a count");
+  }
+
+  Date time(std::string_view name) const {
+    const std::string written = text(name);
+    const auto time = detail::parseLogTime(written);
+    if (!time) fail("member \"" + std::string(name) + "\" is not a time: \"" + written + "\"");
+    return *time;
+  }
+
+  std::optional<Date> optionalTime(std::string_view name) const {
+    if (member(name).is_null()) return std::nullopt;
+    return time(name);
+  }
+
+  boost::uuids::uuid uuid(std::string_view name) const {
+    const std::string written = text(name);
+    try {
+      if (written.size() == 36) return boost::uuids::string_generator()(written);
+    } catch (const std::runtime_error&) {
+    }
+    fail("member \"" + std::string(name) + "\" is not a UUID: \"" + written + "\"");
+  }
+
+  template <class Detail>
+  Detail detail() const {
+    const auto* object = member("detail").if_object();
+    if (object == nullptr) fail("member \"detail\" is not an object");
+    const LineReader inner(lineNumber_, *object);
+    const std::string caseName = inner.text("case");
+    if (caseName == "simple") return Detail::simple(inner.text("text"));
+    if constexpr (requires { Detail::diff(std::string(), std::string()); }) {
+      if (caseName == "diff") return Detail::diff(inner.text("oldJSON"), inner.text("newJSON"));
+    }
+    fail("detail case \"" + caseName + "\" is not known here");
+  }
+
+  template <class Message, class Detail>
+  Message message() const {
+    return Message(uuid("id"), text("title"), detail<Detail>(), text("file"), integer("line"),
+                   text("function"), time("timestamp"));
+  }
+
+  DTODataSourceLoggedError error() const {
+    const auto typeName = optionalText("errorType");
+    const auto message = optionalText("message");
+    if (typeName.has_value() != message.has_value()) {
+      fail("\"errorType\" and \"message\" must both be null or both be strings");
+    }
+    std::exception_ptr error;
+    if (typeName) error = std::make_exception_ptr(ImportedError(*typeName, *message));
+    return DTODataSourceLoggedError(uuid("id"), std::move(error), text("file"), integer("line"),
+                                    text("function"), time("timestamp"));
+  }
+
+  DTODataSourceLoggedAPIResponse apiResponse() const {
+    return DTODataSourceLoggedAPIResponse(text("id"), text("title"), text("apiJSON"),
+                                          text("widgetType"), text("actionKey"), text("file"),
+                                          integer("line"), text("function"), time("timestamp"),
+                                          optionalTime("updatedAt"));
+  }
+
+  void addDropped(DroppedCounts& dropped) const {
+    const auto add = [&](std::uint64_t& total, std::string_view name) {
+      const std::uint64_t more = count(name);
+      if (more > std::numeric_limits<std::uint64_t>::max() - total) fail("dropped count overflows");
+      total += more;
+    };
+    add(dropped.errors, "errors");
+    add(dropped.infos, "infos");
+    add(dropped.warnings, "warnings");
+    add(dropped.apiResponses, "apiResponses");
+  }
+
+ private:
+  std::size_t lineNumber_;
+  const boost::json::object& object_;
+};
+
+void readHeader(const LineReader& line) {
+  if (line.text("format") != "ombrix-log") line.fail("not an ombrix-log file");
+  const std::int64_t version = line.integer("version");
+  if (version != logFormatVersion) {
+    line.fail("format version " + std::to_string(version) + " is not supported (this reader knows " +
+              std::to_string(logFormatVersion) + ")");
+  }
+}
+
+void readEntry(const LineReader& line, LogSnapshot& snapshot) {
+  const std::string kind = line.text("kind");
+  if (kind == "apiResponse") {
+    snapshot.apiResponses.push_back(line.apiResponse());
+  } else if (kind == "warning") {
+    snapshot.warnings.push_back(line.message<DTODataSourceLoggedWarning, WarningDetail>());
+  } else if (kind == "info") {
+    snapshot.infos.push_back(line.message<DTODataSourceLoggedInfo, InfoDetail>());
+  } else if (kind == "error") {
+    snapshot.errors.push_back(line.error());
+  } else if (kind == "dropped") {
+    line.addDropped(snapshot.dropped);
+  } else {
+    line.fail("unknown kind \"" + kind + "\"");
+  }
+}
+
+}  // namespace
+
+LogFormatError::LogFormatError(std::size_t lineNumber, const std::string& reason)
+    : std::runtime_error("log line " + std::to_string(lineNumber) + ": " + reason),
+      lineNumber_(lineNumber) {}
+
+void writeJSONLines(std::ostream& out, const LogSnapshot& snapshot, const Redaction& redaction) {
+  std::string text;
+  detail::appendHeaderLine(text);
+  writeEntriesInOrder(text, snapshot, redaction);
+  if (snapshot.dropped.total() != 0) detail::appendDroppedLine(text, snapshot.dropped);
+  out.write(text.data(), static_cast<std::streamsize>(text.size()));
+}
+
+LogSnapshot readJSONLines(std::istream& in) {
+  boost::json::parse_options options;
+  options.allow_invalid_utf8 = true;  // texts are written byte for byte
+  boost::json::parser parser({}, options);
+  LogSnapshot snapshot;
+  bool sawHeader = false;
+  std::size_t lineNumber = 0;
+  std::string text;
+  while (std::getline(in, text)) {
+    ++lineNumber;
+    if (text.find_first_not_of(" \t\r") == std::string::npos) continue;
+    parser.reset();
+    boost::system::error_code error;
+    parser.write(text, error);
+    if (error) throw LogFormatError(lineNumber, "not JSON: " + error.message());
+    const boost::json::value value = parser.release();
+    const auto* object = value.if_object();
+    if (object == nullptr) throw LogFormatError(lineNumber, "not a JSON object");
+    const LineReader line(lineNumber, *object);
+    if (!sawHeader) {
+      readHeader(line);
+      sawHeader = true;
+    } else {
+      readEntry(line, snapshot);
+    }
+  }
+  if (in.bad()) throw LogFormatError(lineNumber + 1, "the stream failed while reading");
+  if (!sawHeader) throw LogFormatError(1, "empty input: the header line is missing");
+  return snapshot;
+}
+
+}  // namespace ombrix::hostkit

@@ -1,0 +1,116 @@
+#include "json_text.hpp"
+
+#include <array>
+#include <charconv>
+#include <cstddef>
+
+namespace ombrix::hostkit::detail {
+namespace {
+
+template <class Number>
+void appendNumber(std::string& out, Number number) {
+  std::array<char, 32> digits{};
+  const auto result = std::to_chars(digits.data(), digits.data() + digits.size(), number);
+  out.append(digits.data(), result.ptr);
+}
+
+void appendNewline(std::string& out, std::size_t depth) {
+  out += '\n';
+  out.append(depth * 2, ' ');
+}
+
+void appendPretty(std::string& out, const boost::json::value& value, std::size_t depth) {
+  switch (value.kind()) {
+    case boost::json::kind::object: {
+      const auto& object = value.get_object();
+      if (object.empty()) {
+        out += "{}";
+        return;
+      }
+      out += '{';
+      bool first = true;
+      for (const auto& member : object) {
+        if (!first) out += ',';
+        first = false;
+        appendNewline(out, depth + 1);
+        appendJSONString(out, member.key());
+        out += " : ";
+        appendPretty(out, member.value(), depth + 1);
+      }
+      appendNewline(out, depth);
+      out += '}';
+      return;
+    }
+    case boost::json::kind::array: {
+      const auto& array = value.get_array();
+      if (array.empty()) {
+        out += "[]";
+        return;
+      }
+      out += '[';
+      bool first = true;
+      for (const auto& element : array) {
+        if (!first) out += ',';
+        first = false;
+        appendNewline(out, depth + 1);
+        appendPretty(out, element, depth + 1);
+      }
+      appendNewline(out, depth);
+      out += ']';
+      return;
+    }
+    case boost::json::kind::string:
+      appendJSONString(out, value.get_string());
+      return;
+    case boost::json::kind::int64:
+      appendNumber(out, value.get_int64());
+      return;
+    case boost::json::kind::uint64:
+      appendNumber(out, value.get_uint64());
+      return;
+    case boost::json::kind::double_:
+      appendNumber(out, value.get_double());
+      return;
+    case boost::json::kind::bool_:
+      out += value.get_bool() ? "true" : "false";
+      return;
+    case boost::json::kind::null:
+      out += "null";
+      return;
+  }
+}
+
+}  // namespace
+
+void appendJSONString(std::string& out, std::string_view text) {
+  static constexpr char hex[] = "0123456789abcdef";
+  out += '"';
+  for (const char c : text) {
+    const auto byte = static_cast<unsigned char>(c);
+    switch (c) {
+      case '"': out += "\\\""; break;
+      case '\\': out += "\\\\"; break;
+      case '/': out += "\\/"; break;
+      case '\b': out += "\\b"; break;
+      case '\f': out += "\\f"; break;
+      case '\n': out += "\\n"; break;
+      case '\r': out += "\\r"; break;
+      case '\t': out += "\\t"; break;
+      default:
+        if (byte < 0x20) {
+          out += "\\u00";
+          out += hex[byte >> 4];
+          out += hex[byte & 0xF];
+        } else {
+          out += c;
+        }
+    }
+  }
+  out += '"';
+}
+
+void appendPrettyJSON(std::string& out, const boost::json::value& value) {
+  appendPretty(out, value, 0);
+}
+
+}  // namespace ombrix::hostkit::detail

@@ -1,0 +1,62 @@
+#include "ombrix/hostkit/redaction.hpp"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+using ombrix::hostkit::Redaction;
+
+struct RedactionCase {
+  std::string name;
+  std::vector<std::string> members;
+  std::string input;
+  std::string expected;
+};
+
+void PrintTo(const RedactionCase& c, std::ostream* out) { *out << c.name; }
+
+class RedactionTable : public ::testing::TestWithParam<RedactionCase> {};
+
+TEST_P(RedactionTable, Applies) {
+  const RedactionCase& c = GetParam();
+  EXPECT_EQ(Redaction(c.members).apply(c.input), c.expected);
+}
+
+const std::string pretty = "{\n  \"a\" : 1\n}";
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, RedactionTable,
+    ::testing::Values(
+        RedactionCase{"NoNamesLeaveTextAlone", {}, R"({"password":"x"})", R"({"password":"x"})"},
+        RedactionCase{"AbsentNameLeavesTheTextByteForByte", {"token"}, " {\"a\":  1} ",
+                      " {\"a\":  1} "},
+        RedactionCase{"NameOnlyAsAValueLeavesTheTextByteForByte", {"password"},
+                      R"({"hint":"password"})", R"({"hint":"password"})"},
+        RedactionCase{"TopLevelMember", {"password"}, R"({"password":"x","a":1})",
+                      "{\n  \"password\" : \"[REDACTED]\",\n  \"a\" : 1\n}"},
+        RedactionCase{"MemberNamesIgnoreCase", {"Token"}, R"({"TOKEN":"x"})",
+                      "{\n  \"TOKEN\" : \"[REDACTED]\"\n}"},
+        RedactionCase{"DeepInArraysAndObjects", {"token"},
+                      R"({"a":[{"b":{"token":[1,2]}},[]],"c":{}})",
+                      "{\n  \"a\" : [\n    {\n      \"b\" : {\n        \"token\" : "
+                      "\"[REDACTED]\"\n      }\n    },\n    []\n  ],\n  \"c\" : {}\n}"},
+        RedactionCase{"AnEscapedMemberNameIsFound", {"password"}, R"({"pass\u0077ord":"x"})",
+                      "{\n  \"password\" : \"[REDACTED]\"\n}"},
+        RedactionCase{"NumbersAndTextsSurviveRewriting", {"token"},
+                      R"({"token":"x","d":0.1,"u":18446744073709551615,"n":-5,"s":"a\"\n/"})",
+                      "{\n  \"token\" : \"[REDACTED]\",\n  \"d\" : 0.1,\n  \"u\" : "
+                      "18446744073709551615,\n  \"n\" : -5,\n  \"s\" : \"a\\\"\\n\\/\"\n}"},
+        RedactionCase{"NotJSONWithANameIsWithheld", {"password"}, "password=hunter2",
+                      "[REDACTED: not JSON, 16 bytes]"},
+        RedactionCase{"NotJSONWithANameInOtherCaseIsWithheld", {"password"}, "{PassWord: 1",
+                      "[REDACTED: not JSON, 12 bytes]"},
+        RedactionCase{"NotJSONWithoutANameIsKept", {"password"}, "plain text", "plain text"},
+        RedactionCase{"NotJSONWithEscapesButNoNameIsKept", {"password"}, "\\u0041 {",
+                      "\\u0041 {"},
+        RedactionCase{"PrettyInputWithoutTheNameIsKept", {"token"}, pretty, pretty}),
+    [](const auto& info) { return info.param.name; });
+
+}  // namespace
