@@ -61,7 +61,7 @@
 namespace ombrix::hostkit {
 
 template <class Records>
-using RecordOf = std::remove_cvref_t<std::ranges::range_reference_t<const Records>>;
+using RecordOf = std::remove_cvref_t<std::ranges::range_reference_t<Records>>;
 
 struct StoreOptions {
   SqliteOptions sqlite;
@@ -90,13 +90,13 @@ class SqliteStore {
   // Inserts every record; a record whose id is already stored fails the batch.
   template <std::ranges::input_range Records, class T = RecordOf<Records>>
     requires KeyedDatabaseStorable<T>
-  void insert(const Records& records) {
+  void insert(Records&& records) {
     write<T>(records, false);
   }
   // Inserts every record, or updates every column of the stored row with its id.
   template <std::ranges::input_range Records, class T = RecordOf<Records>>
     requires KeyedDatabaseStorable<T>
-  void upsert(const Records& records) {
+  void upsert(Records&& records) {
     write<T>(records, true);
   }
   template <KeyedDatabaseStorable T>
@@ -228,7 +228,7 @@ class SqliteStore {
   }
 
   template <KeyedDatabaseStorable T, class Records>
-  void write(const Records& records, bool upsert) {
+  void write(Records& records, bool upsert) {
     std::lock_guard lock(mutex_);
     SqliteStatement& statement = cachedStatement<T>(upsert);
     const int updatedAtParameter = static_cast<int>(deriveSqlAndKeys<T>().keys.size()) + 1;
