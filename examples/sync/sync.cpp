@@ -78,6 +78,42 @@ std::string firstReportLine(std::string_view text) {
 
 }  // namespace
 
+void logResponses(ombrix::DTODataSourceLogging& logger, const std::vector<Response>& responses,
+                  const ProgressCallback& done) {
+  for (std::size_t i = 0; i < responses.size(); ++i) {
+    std::visit([&](const auto& dto) { logger.logAPIResponse(dto); }, responses[i]);
+    if (done) done(i + 1);
+  }
+}
+
+void checkResponses(ombrix::DTODataSourceLogging& logger, const std::vector<Response>& responses,
+                    const ProgressCallback& done) {
+  for (std::size_t i = 0; i < responses.size(); ++i) {
+    // The root names the response, so that each warning says which one it is about.
+    std::visit(
+        [&](const auto& dto) {
+          using DTO = std::decay_t<decltype(dto)>;
+          logger.logEmptyFieldsInResponse(
+              dto, std::string(ombrix::shortTypeName<DTO>()) + "[" + dto.id + "]");
+        },
+        responses[i]);
+    if (done) done(i + 1);
+  }
+}
+
+std::vector<TableRows> storeResponses(ombrix::hostkit::SqliteStore& store,
+                                      const std::vector<Response>& responses) {
+  store.createTable<ArticleDTO>();
+  store.createTable<ProductDTO>();
+  store.createTable<PromotionDTO>();
+  std::vector<TableRows> tables;
+  store.transaction([&] {
+    tables = {storeAll<ArticleDTO>(store, responses), storeAll<ProductDTO>(store, responses),
+              storeAll<PromotionDTO>(store, responses)};
+  });
+  return tables;
+}
+
 SyncSummary runSync(const SyncOptions& options, std::ostream* progressStream) {
   const auto start = Clock::now();
   SyncSummary summary;
@@ -130,37 +166,20 @@ SyncSummary runSync(const SyncOptions& options, std::ostream* progressStream) {
   active->logInfo("Sync started",
                   ombrix::InfoDetail::simple(std::to_string(responses.size()) + " responses"));
   summary.log = timed([&] {
-    for (std::size_t i = 0; i < responses.size(); ++i) {
-      std::visit([&](const auto& dto) { active->logAPIResponse(dto); }, responses[i]);
-      progress.update("logging", i + 1, responses.size());
-    }
+    logResponses(*active, responses, [&](std::size_t done) {
+      progress.update("logging", done, responses.size());
+    });
   });
   summary.check = timed([&] {
-    for (std::size_t i = 0; i < responses.size(); ++i) {
-      // The root names the response, so that each warning says which one it is about.
-      std::visit(
-          [&](const auto& dto) {
-            using DTO = std::decay_t<decltype(dto)>;
-            active->logEmptyFieldsInResponse(
-                dto, std::string(ombrix::shortTypeName<DTO>()) + "[" + dto.id + "]");
-          },
-          responses[i]);
-      progress.update("checking", i + 1, responses.size());
-    }
+    checkResponses(*active, responses, [&](std::size_t done) {
+      progress.update("checking", done, responses.size());
+    });
   });
   progress.clear();
 
-  // Every record in one transaction: all tables or none.
   summary.store = timed([&] {
     try {
-      store.createTable<ArticleDTO>();
-      store.createTable<ProductDTO>();
-      store.createTable<PromotionDTO>();
-      store.transaction([&] {
-        summary.tables = {storeAll<ArticleDTO>(store, responses),
-                          storeAll<ProductDTO>(store, responses),
-                          storeAll<PromotionDTO>(store, responses)};
-      });
+      summary.tables = storeResponses(store, responses);
     } catch (const std::exception&) {
       active->logError(std::current_exception());
       throw;

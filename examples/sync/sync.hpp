@@ -5,10 +5,15 @@
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <iosfwd>
 #include <optional>
 #include <string>
 #include <vector>
+
+#include "ombrix/hostkit/sqlite_store.hpp"
+#include "ombrix/logging/dto_data_source_logging.hpp"
+#include "sync/responses.hpp"
 
 namespace Sync {
 
@@ -39,6 +44,18 @@ struct SyncSummary {
   // Time per stage and in all.
   std::chrono::duration<double> decode{}, log{}, check{}, store{}, exportLog{}, total{};
 };
+
+// The stages of a sync after decoding. `done` hears how many responses are through.
+using ProgressCallback = std::function<void(std::size_t done)>;
+// logAPIResponse for every response.
+void logResponses(ombrix::DTODataSourceLogging& logger, const std::vector<Response>& responses,
+                  const ProgressCallback& done = {});
+// logEmptyFieldsInResponse for every response, its root naming the response ("ArticleDTO[a-1]").
+void checkResponses(ombrix::DTODataSourceLogging& logger, const std::vector<Response>& responses,
+                    const ProgressCallback& done = {});
+// Creates the tables and upserts every response in one transaction: all tables or none.
+std::vector<TableRows> storeResponses(ombrix::hostkit::SqliteStore& store,
+                                      const std::vector<Response>& responses);
 
 // Runs the whole sync. Throws InputError for bad input before anything is stored, StoreError
 // when the database cannot be written (nothing of the sync is stored then), and
