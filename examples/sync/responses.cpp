@@ -4,6 +4,7 @@
 #include <charconv>
 #include <fstream>
 #include <iterator>
+#include <optional>
 #include <sstream>
 #include <utility>
 
@@ -32,11 +33,12 @@ std::string place(std::string_view text, std::string_view file, std::size_t offs
 }
 
 // The parser's message is "JSON parsing failed at offset <n>: <reason>".
+// `base`: where the parsed text starts in `text`.
 [[noreturn]] void raiseParseError(const ombrix::json::ParseError& error, std::string_view text,
-                                  std::string_view file) {
+                                  std::string_view file, std::size_t base = 0) {
   const std::string_view message = error.what();
   constexpr std::string_view marker = "at offset ";
-  std::size_t offset = text.size();
+  std::size_t offset = text.size() - base;
   std::string_view reason = message;
   if (const std::size_t at = message.find(marker); at != std::string_view::npos) {
     const char* digits = message.data() + at + marker.size();
@@ -46,7 +48,7 @@ std::string place(std::string_view text, std::string_view file, std::size_t offs
       reason = message.substr(static_cast<std::size_t>(end - message.data()) + 2);
     }
   }
-  throw InputError(place(text, file, offset) + ": " + std::string(reason));
+  throw InputError(place(text, file, base + offset) + ": " + std::string(reason));
 }
 
 template <std::size_t I = 0>
@@ -82,11 +84,87 @@ Response decodeElement(const boost::json::value& element, std::size_t position,
   }
 }
 
-}  // namespace
+// Finds the elements of a document shaped exactly {"responses": [{...}, {...}, ...]}, so that
+// each is parsed and decoded on its own: a small tree at a time is faster to build and free than
+// the whole file's. Only strings and brackets are followed; the elements' contents are checked
+// by the parser afterwards. Anything else (another member, an element that is not an object,
+// unbalanced brackets, nesting near the parser's limit) gives nullopt, and the whole document
+// is parsed instead, with that parser's messages.
+class ElementSplitter {
+ public:
+  explicit ElementSplitter(std::string_view text) : text_(text) {}
 
-std::string_view typeName(const Response& response) { return typeNames[response.index()]; }
+  std::optional<std::vector<std::string_view>> split() {
+    std::vector<std::string_view> elements;
+    if (!(token('{') && literal("\"responses\"") && token(':') && token('['))) return std::nullopt;
+    skipWhitespace();
+    if (peek() == ']') {
+      ++at_;
+    } else {
+      while (true) {
+        skipWhitespace();
+        const std::size_t start = at_;
+        if (!skipObject()) return std::nullopt;
+        elements.push_back(text_.substr(start, at_ - start));
+        if (token(',')) continue;
+        if (!token(']')) return std::nullopt;
+        break;
+      }
+    }
+    if (!token('}')) return std::nullopt;
+    skipWhitespace();
+    if (at_ != text_.size()) return std::nullopt;
+    return elements;
+  }
 
-std::vector<Response> readResponses(std::string_view text, std::string_view file) {
+ private:
+  static constexpr std::size_t maxDepth = ombrix::json::maxParseDepth - 8;
+
+  [[nodiscard]] char peek() const { return at_ < text_.size() ? text_[at_] : '\0'; }
+  void skipWhitespace() {
+    while (at_ < text_.size() && (text_[at_] == ' ' || text_[at_] == '\t' || text_[at_] == '\n' ||
+                                  text_[at_] == '\r')) {
+      ++at_;
+    }
+  }
+  bool token(char c) {
+    skipWhitespace();
+    if (peek() != c) return false;
+    ++at_;
+    return true;
+  }
+  bool literal(std::string_view word) {
+    skipWhitespace();
+    if (!text_.substr(at_).starts_with(word)) return false;
+    at_ += word.size();
+    return true;
+  }
+  bool skipObject() {
+    if (peek() != '{') return false;
+    std::string closers;
+    do {
+      if (at_ >= text_.size()) return false;
+      const char c = text_[at_++];
+      if (c == '"') {
+        while (at_ < text_.size() && text_[at_] != '"') at_ += text_[at_] == '\\' ? 2 : 1;
+        if (at_ >= text_.size()) return false;
+        ++at_;
+      } else if (c == '{' || c == '[') {
+        if (closers.size() >= maxDepth) return false;
+        closers.push_back(c == '{' ? '}' : ']');
+      } else if (c == '}' || c == ']') {
+        if (closers.back() != c) return false;
+        closers.pop_back();
+      }
+    } while (!closers.empty());
+    return true;
+  }
+
+  std::string_view text_;
+  std::size_t at_ = 0;
+};
+
+std::vector<Response> readWholeDocument(std::string_view text, std::string_view file) {
   boost::json::value document;
   try {
     document = ombrix::json::parse(text);
@@ -102,6 +180,28 @@ std::vector<Response> readResponses(std::string_view text, std::string_view file
   responses.reserve(list->get_array().size());
   for (const boost::json::value& element : list->get_array()) {
     responses.push_back(decodeElement(element, responses.size() + 1, file));
+  }
+  return responses;
+}
+
+}  // namespace
+
+std::string_view typeName(const Response& response) { return typeNames[response.index()]; }
+
+std::vector<Response> readResponses(std::string_view text, std::string_view file) {
+  const std::optional<std::vector<std::string_view>> elements = ElementSplitter(text).split();
+  if (!elements) return readWholeDocument(text, file);
+  std::vector<Response> responses;
+  responses.reserve(elements->size());
+  for (const std::string_view element : *elements) {
+    boost::json::value json;
+    try {
+      json = ombrix::json::parse(element);
+    } catch (const ombrix::json::ParseError& error) {
+      // The whole text names the place (line and column in the file).
+      raiseParseError(error, text, file, static_cast<std::size_t>(element.data() - text.data()));
+    }
+    responses.push_back(decodeElement(json, responses.size() + 1, file));
   }
   return responses;
 }

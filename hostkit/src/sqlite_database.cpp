@@ -104,13 +104,13 @@ double SqliteStatement::columnReal(int column) const noexcept {
 }
 
 std::string_view SqliteStatement::columnText(int column) const noexcept {
-  // The pointer first, then the size (SQLite's documented order).
-  const auto* text = static_cast<const char*>(sqlite3_column_blob(statement_, column));
-  if (columnType(column) == SqliteType::text) {
-    text = reinterpret_cast<const char*>(sqlite3_column_text(statement_, column));
-  }
+  // The pointer first, then the size (SQLite's documented order); a BLOB gives its bytes.
+  const void* bytes = columnType(column) == SqliteType::text
+                          ? static_cast<const void*>(sqlite3_column_text(statement_, column))
+                          : sqlite3_column_blob(statement_, column);
   const auto size = static_cast<std::size_t>(sqlite3_column_bytes(statement_, column));
-  return text != nullptr ? std::string_view(text, size) : std::string_view();
+  return bytes != nullptr ? std::string_view(static_cast<const char*>(bytes), size)
+                          : std::string_view();
 }
 
 boost::json::value SqliteStatement::columnValue(int column) const {

@@ -8,6 +8,7 @@
 //     error.column();    // "view_count" (empty when the failure is not a column's)
 //     error.what();      // "SQLite store: record feed-17, column view_count: ..."
 //   }
+#include <memory>
 #include <string>
 #include <string_view>
 #include <system_error>
