@@ -1,6 +1,7 @@
 # Runs the sync example the way a user would and checks what it leaves behind.
 #   cmake -DSYNC=<program> -DWORK_DIR=<dir> -DDATA_DIR=<examples/data> -DCASE=<case> -P check_sync.cmake
-# Cases: sample, twice (the sample twice, no row count changes), generated, and bad_<kind>
+# Cases: sample, twice (the sample twice, no row count changes), sample_regenerates, generated,
+# and bad_<kind>
 # (exit status, message, database unchanged).
 cmake_minimum_required(VERSION 3.25)
 
@@ -60,6 +61,15 @@ if(CASE STREQUAL "sample" OR CASE STREQUAL "twice")
     if(NOT before STREQUAL after)
       message(FATAL_ERROR "row counts changed on the second run:\n${before}\n${after}")
     endif()
+  endif()
+elseif(CASE STREQUAL "sample_regenerates")
+  # The shipped sample is what --generate makes with the default seed.
+  run_sync(rc out err --generate 300 --input regenerated.json)
+  expect_success(${rc} "${out}" "${err}")
+  file(SHA256 ${WORK_DIR}/regenerated.json regenerated)
+  file(SHA256 ${sample} shipped)
+  if(NOT regenerated STREQUAL shipped)
+    message(FATAL_ERROR "--generate 300 no longer makes the shipped sample ${sample}")
   endif()
 elseif(CASE STREQUAL "generated")
   run_sync(rc out err --generate 5000 --seed 7 --input generated.json)

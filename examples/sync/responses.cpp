@@ -164,7 +164,9 @@ class ElementSplitter {
   std::size_t at_ = 0;
 };
 
-std::vector<Response> readWholeDocument(std::string_view text, std::string_view file) {
+}  // namespace
+
+std::vector<Response> readResponsesAsOneDocument(std::string_view text, std::string_view file) {
   boost::json::value document;
   try {
     document = ombrix::json::parse(text);
@@ -184,13 +186,11 @@ std::vector<Response> readWholeDocument(std::string_view text, std::string_view 
   return responses;
 }
 
-}  // namespace
-
 std::string_view typeName(const Response& response) { return typeNames[response.index()]; }
 
 std::vector<Response> readResponses(std::string_view text, std::string_view file) {
   const std::optional<std::vector<std::string_view>> elements = ElementSplitter(text).split();
-  if (!elements) return readWholeDocument(text, file);
+  if (!elements) return readResponsesAsOneDocument(text, file);
   std::vector<Response> responses;
   responses.reserve(elements->size());
   for (const std::string_view element : *elements) {

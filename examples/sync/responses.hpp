@@ -35,8 +35,14 @@ class InputError : public std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 
-// Never throws anything but InputError (and std::bad_alloc).
+// Never throws anything but InputError (and std::bad_alloc). A file of the usual shape is
+// read one response at a time; on success the result is readResponsesAsOneDocument's, and
+// both fail on the same texts (possibly naming different places when a text has several
+// faults: each names the first it meets).
 [[nodiscard]] std::vector<Response> readResponses(std::string_view text, std::string_view file);
+// The same, parsing the whole text before decoding any response.
+[[nodiscard]] std::vector<Response> readResponsesAsOneDocument(std::string_view text,
+                                                               std::string_view file);
 // Also InputError naming the file when it cannot be read.
 [[nodiscard]] std::vector<Response> readResponsesFile(const std::filesystem::path& file);
 
