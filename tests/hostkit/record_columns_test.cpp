@@ -77,7 +77,7 @@ std::vector<Article> edgeCases() {
   for (std::size_t i = 0; i < std::size(doubles); ++i) {
     Article article = cases[i];
     article.score = doubles[i];
-    article.updatedAt = date(doubles[i]);  // not bound: the store writes updated_at
+    article.updatedAt = date(1e8 + 0.5 * static_cast<double>(i));  // not bound: the store's
     article.views = i % 2 == 0 ? std::numeric_limits<std::int64_t>::min()
                                : std::numeric_limits<std::int64_t>::max();
     article.tags = {{"w", doubles[i]}};
