@@ -14,7 +14,7 @@
 
 #include "host_app/memory_logger.hpp"
 #include "host_app/models.hpp"
-#include "host_sqlite/database.hpp"
+#include "ombrix/hostkit/sqlite_store.hpp"
 #include "ombrix/ombrix.hpp"
 
 namespace HostApp {
@@ -93,12 +93,12 @@ void runLogging() {
   std::cout << "new-log events: " << events << "\n";
 }
 
-// Keeps user profiles in a local SQLite file: the table comes from the coding keys' columns,
-// rows go in through the library's INSERT statement, bound from each record's dictionary.
+// Keeps user profiles in a local SQLite file with the host kit's store: the table comes from the
+// coding keys' columns, rows go in through the library's INSERT statement.
 void runStorage(const std::filesystem::path& databaseFile) {
   std::cout << "\n== storage (" << databaseFile.string() << ") ==\n";
   std::filesystem::remove(databaseFile);
-  host_sqlite::Database db(databaseFile.string(), /*create=*/true);
+  ombrix::hostkit::SqliteStore store(databaseFile.string());
 
   std::cout << "schema " << ombrix::schema<UserProfile>() << ", table "
             << ombrix::tableName<UserProfile>() << "\n";
@@ -108,14 +108,12 @@ void runStorage(const std::filesystem::path& databaseFile) {
   const auto [sql, keys] = ombrix::deriveSqlAndKeys<UserProfile>();
   std::cout << sql << " (" << keys.size() << " keys)\n";
 
-  host_sqlite::createTable<UserProfile>(db);
-  host_sqlite::Inserter<UserProfile> inserter(db);
+  store.createTable<UserProfile>();
   const auto created = ombrix::dateFromSecondsSinceReferenceDate(700'000'000.25);
-  db.execute("BEGIN");
-  inserter.insert({.id = 1, .displayName = "Ada", .updatedAt = std::nullopt, .createdAt = created});
-  inserter.insert({.id = 2, .displayName = "Zoë \"Z\" O'Neil", .updatedAt = created, .createdAt = created});
-  db.execute("COMMIT");
-  for (const auto& row : db.rows("SELECT * FROM " + std::string(ombrix::tableName<UserProfile>()))) {
+  store.insert(std::vector<UserProfile>{
+      {.id = 1, .displayName = "Ada", .updatedAt = std::nullopt, .createdAt = created},
+      {.id = 2, .displayName = "Zoë \"Z\" O'Neil", .updatedAt = created, .createdAt = created}});
+  for (const auto& row : store.rows<UserProfile>()) {
     std::cout << "  row " << boost::json::serialize(row) << "\n";
   }
 }

@@ -1,22 +1,22 @@
 // Records stored in a real SQLite database (a temporary file) through the library's INSERT
-// statements and dictionaries, then read back.
+// statements by the host kit's store, then read back as SQLite holds them.
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <filesystem>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "ombrix/hostkit/sqlite_store.hpp"
 #include "ombrix/storage/insert_statement.hpp"
-#include "host_sqlite/database.hpp"
 #include "storage/temporary_file.hpp"
 #include "storage/storage_records.hpp"
 
 namespace {
 
 using namespace std::string_literals;
-using host_sqlite::Database;
-using host_sqlite::Inserter;
+using ombrix::hostkit::SqliteStore;
 using storage_test::TemporaryFile;
 
 ombrix::Date date(double secondsSinceReferenceDate) {
@@ -44,19 +44,19 @@ const std::vector<std::string> awkwardTexts = {
     "",
 };
 
+// The time of every write; the store keeps updated_at itself.
+constexpr double writeTime = 7e8;
+
 class SqliteRoundTrip : public testing::Test {
  protected:
   template <class T>
   void insertAll(const std::vector<T>& records) {
-    host_sqlite::createTable<T>(db_);
-    Inserter<T> inserter(db_);
-    db_.execute("BEGIN");
-    for (const T& record : records) inserter.insert(record);
-    db_.execute("COMMIT");
+    db_.createTable<T>();
+    db_.insert(records);
   }
 
   TemporaryFile file_;
-  Database db_{file_.path()};
+  SqliteStore db_{file_.path(), {.sqlite = {}, .now = [] { return date(writeTime); }}};
 };
 
 TEST_F(SqliteRoundTrip, StoresEveryColumnButUpdatedAt) {
@@ -74,14 +74,12 @@ TEST_F(SqliteRoundTrip, StoresEveryColumnButUpdatedAt) {
     stored.push_back({row.at("id").as_int64(), std::string(row.at("display_name").as_string()),
                       optionalDate(row.at("updated_at")), date(row.at("created_at").as_double())});
   }
-  // The statement leaves updated_at out, so that column stays empty.
-  for (auto& profile : profiles) profile.updatedAt.reset();
+  // The statement leaves updated_at out; the store writes the time of the write there.
+  for (auto& profile : profiles) profile.updatedAt = date(writeTime);
   EXPECT_EQ(stored, profiles);
 }
 
 TEST_F(SqliteRoundTrip, AnOwnSchemaQualifiedTableNameReachesTheAttachedSchema) {
-  const TemporaryFile salesFile;
-  db_.attach(salesFile.path(), "sales");
   const std::vector<Sales::Order> orders = {
       {"order-1", 1999, awkwardTexts[0], 0.5, date(10)},
       {"order-'2'", -5, awkwardTexts[4], 12.75, std::nullopt},
@@ -96,14 +94,14 @@ TEST_F(SqliteRoundTrip, AnOwnSchemaQualifiedTableNameReachesTheAttachedSchema) {
                       optionalDate(row.at("updated_at"))});
   }
   std::vector<Sales::Order> expected = orders;
-  for (auto& order : expected) order.updatedAt.reset();
+  for (auto& order : expected) order.updatedAt = date(writeTime);
   EXPECT_EQ(stored, expected);
 
-  // The rows are in the attached file, and nothing landed in the main database.
+  // The rows are in the schema's own file, and nothing landed in the main database.
   EXPECT_TRUE(db_.rows("SELECT name FROM main.sqlite_master WHERE name = 'orders'").empty());
-  db_.execute("DETACH DATABASE sales");
-  Database sales(salesFile.path());
+  SqliteStore sales(db_.schemaPath("sales"));
   EXPECT_EQ(sales.rows("SELECT id FROM orders").size(), orders.size());
+  std::filesystem::remove(db_.schemaPath("sales"));
 }
 
 TEST_F(SqliteRoundTrip, KeysWithoutUpdatedAtFillEveryColumn) {
@@ -118,7 +116,9 @@ TEST_F(SqliteRoundTrip, KeysWithoutUpdatedAtFillEveryColumn) {
   for (const auto& row : db_.rows("SELECT name FROM pragma_table_info('products')")) {
     columns.emplace_back(row.at("name").as_string());
   }
-  EXPECT_EQ(columns, (std::vector<std::string>{"id", "name", "price_cents", "description"}));
+  // The keys have no updated_at, so the store adds its own column.
+  EXPECT_EQ(columns,
+            (std::vector<std::string>{"id", "name", "price_cents", "description", "updated_at"}));
 
   std::vector<Catalog::Product> stored;
   for (const auto& row : db_.rows("SELECT * FROM products ORDER BY id")) {
@@ -129,12 +129,6 @@ TEST_F(SqliteRoundTrip, KeysWithoutUpdatedAtFillEveryColumn) {
   std::vector<Catalog::Product> expected = products;
   for (auto& product : expected) product.updatedAt.reset();  // not among the keys
   EXPECT_EQ(stored, expected);
-}
-
-TEST_F(SqliteRoundTrip, TheTableOfAKeyTypeHasAnIdColumnAndAllOthers) {
-  EXPECT_EQ(host_sqlite::createTableSql<HostApp::UserProfile::CodingKeys>("user_profiles"),
-            "CREATE TABLE user_profiles (id INTEGER PRIMARY KEY, display_name TEXT, "
-            "updated_at REAL, created_at REAL)");
 }
 
 }  // namespace

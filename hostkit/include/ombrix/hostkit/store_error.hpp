@@ -1,0 +1,56 @@
+#pragma once
+// The store's error: what failed, where (the database file, the record's id, the column) and
+// SQLite's own message.
+//
+//   catch (const ombrix::hostkit::StoreError& error) {
+//     error.code();      // StoreErrc::valueOutOfRange, category "SqliteStore"
+//     error.recordId();  // "feed-17" (empty when no record was being written)
+//     error.column();    // "view_count" (empty when the failure is not a column's)
+//     error.what();      // "SQLite store: record feed-17, column view_count: ..."
+//   }
+#include <memory>
+#include <string>
+#include <string_view>
+#include <system_error>
+#include <type_traits>
+
+#include "ombrix/detail/system_error_with_message.hpp"
+
+namespace ombrix::hostkit {
+
+enum class StoreErrc {
+  openFailed = 1,       // the database file cannot be opened or set up
+  sqlFailed = 2,        // SQLite refused a statement (a constraint, a full disk, a busy lock)
+  valueOutOfRange = 3,  // an unsigned integer beyond the signed 64-bit range
+  invalidValue = 4,     // a value the record's encoding cannot write (a non-finite number)
+  invalidRow = 5,       // a stored row that does not decode as the record type
+};
+
+[[nodiscard]] const std::error_category& storeCategory() noexcept;
+
+[[nodiscard]] inline std::error_code make_error_code(StoreErrc code) noexcept {
+  return {static_cast<int>(code), storeCategory()};
+}
+
+class StoreError : public ombrix::detail::SystemErrorWithMessage {
+ public:
+  StoreError(StoreErrc code, std::string message, std::string recordId = {},
+             std::string column = {});
+
+  [[nodiscard]] const std::string& recordId() const noexcept { return *recordId_; }
+  [[nodiscard]] const std::string& column() const noexcept { return *column_; }
+  // The message without the record and column it names.
+  [[nodiscard]] const std::string& reason() const noexcept { return *reason_; }
+
+  // The same failure, now known to belong to the record `recordId` (and `column` when this
+  // error named none).
+  [[nodiscard]] StoreError forRecord(std::string recordId, std::string_view column) const;
+
+ private:
+  std::shared_ptr<const std::string> reason_, recordId_, column_;
+};
+
+}  // namespace ombrix::hostkit
+
+template <>
+struct std::is_error_code_enum<ombrix::hostkit::StoreErrc> : std::true_type {};

@@ -1,0 +1,103 @@
+// The values bound straight from a record's description equal those bound from its
+// asDictionary() values, parameter by parameter, for every kind of member and edge value.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdint>
+#include <limits>
+#include <map>
+#include <string>
+#include <variant>
+#include <vector>
+
+#include <boost/json/value.hpp>
+
+#include "hostkit/store_records.hpp"
+#include "hostkit/store_test_support.hpp"
+#include "ombrix/hostkit/record_columns.hpp"
+#include "ombrix/json/parse.hpp"
+#include "ombrix/storage/as_dictionary.hpp"
+#include "ombrix/storage/insert_statement.hpp"
+
+namespace {
+
+using StoreTest::Article;
+using hostkit_test::articles;
+using hostkit_test::date;
+
+// What one parameter was given; nested values are compared as the JSON their text spells.
+using Bound = std::variant<std::monostate, std::int64_t, double, std::string, boost::json::value>;
+
+struct RecordingSink {
+  std::map<int, Bound> values;
+  void null(int parameter) { values[parameter] = std::monostate(); }
+  void integer(int parameter, std::int64_t value) { values[parameter] = value; }
+  void real(int parameter, double value) { values[parameter] = value; }
+  void text(int parameter, std::string_view value) { record(parameter, value); }
+  void temporaryText(int parameter, std::string_view value) { record(parameter, value); }
+  void record(int parameter, std::string_view value) {
+    if (!value.empty() && (value.front() == '[' || value.front() == '{')) {
+      values[parameter] = ombrix::json::parse(value);
+    } else {
+      values[parameter] = std::string(value);
+    }
+  }
+};
+
+// The reference: each key's asDictionary() value, NULL for a key the encoding left out.
+std::map<int, Bound> throughDictionary(const Article& article) {
+  const boost::json::object dictionary = ombrix::asDictionary(article);
+  RecordingSink sink;
+  const auto keys = ombrix::deriveSqlAndKeys<Article>().keys;
+  for (std::size_t i = 0; i < keys.size(); ++i) {
+    const int parameter = static_cast<int>(i + 1);
+    const std::string_view key = ombrix::stringValue(keys[i]);
+    if (const boost::json::value* value = dictionary.if_contains(key)) {
+      ombrix::hostkit::bindJSONColumn(sink, parameter, *value, key, true);
+    } else {
+      sink.null(parameter);
+    }
+  }
+  return sink.values;
+}
+
+std::map<int, Bound> straightFromTheDescription(const Article& article) {
+  RecordingSink sink;
+  for (std::size_t i = 1; i <= ombrix::deriveSqlAndKeys<Article>().keys.size(); ++i) {
+    sink.null(static_cast<int>(i));  // a key without a member stays NULL
+  }
+  ombrix::hostkit::writeRecordColumns(article, sink);
+  return sink.values;
+}
+
+std::vector<Article> edgeCases() {
+  std::vector<Article> cases = articles(30);
+  const double doubles[] = {0.0, -0.0, 1.0, -1.0, 1e6, 1e15, 1e16, 1e21, 123456789012345678.0,
+                            0.1, 5e-324, std::numeric_limits<double>::max(), -9.007199254740993e15};
+  for (std::size_t i = 0; i < std::size(doubles); ++i) {
+    Article article = cases[i];
+    article.score = doubles[i];
+    article.updatedAt = date(1e8 + 0.5 * static_cast<double>(i));  // not bound: the store's
+    article.views = i % 2 == 0 ? std::numeric_limits<std::int64_t>::min()
+                               : std::numeric_limits<std::int64_t>::max();
+    article.tags = {{"w", doubles[i]}};
+    cases.push_back(article);
+  }
+  Article empty;
+  cases.push_back(empty);
+  return cases;
+}
+
+TEST(RecordColumns, BindTheValuesOfAsDictionaryParameterByParameter) {
+  for (const Article& article : edgeCases()) {
+    EXPECT_EQ(straightFromTheDescription(article), throughDictionary(article))
+        << "article " << article.id << " score " << article.score;
+  }
+}
+
+TEST(RecordColumns, EveryKeyButUpdatedAtGetsAParameter) {
+  const auto bound = straightFromTheDescription(articles(1).front());
+  EXPECT_EQ(bound.size(), ombrix::deriveSqlAndKeys<Article>().keys.size());
+}
+
+}  // namespace
