@@ -1,7 +1,6 @@
 #include "sync/responses.hpp"
 
 #include <algorithm>
-#include <charconv>
 #include <fstream>
 #include <iterator>
 #include <optional>
@@ -32,22 +31,15 @@ std::string place(std::string_view text, std::string_view file, std::size_t offs
   return std::string(file) + ":" + std::to_string(line) + ":" + std::to_string(column);
 }
 
-// The parser's message is "JSON parsing failed at offset <n>: <reason>".
-// `base`: where the parsed text starts in `text`.
+// The parser's message is "JSON parsing failed at line <l>, column <c>: <reason>", its place
+// counted in the parsed text; `base`: where that text starts in `text`.
 [[noreturn]] void raiseParseError(const ombrix::json::ParseError& error, std::string_view text,
                                   std::string_view file, std::size_t base = 0) {
   const std::string_view message = error.what();
-  constexpr std::string_view marker = "at offset ";
-  std::size_t offset = text.size() - base;
-  std::string_view reason = message;
-  if (const std::size_t at = message.find(marker); at != std::string_view::npos) {
-    const char* digits = message.data() + at + marker.size();
-    const auto [end, ec] = std::from_chars(digits, message.data() + message.size(), offset);
-    if (ec == std::errc() && message.substr(static_cast<std::size_t>(end - message.data()))
-                                 .starts_with(": ")) {
-      reason = message.substr(static_cast<std::size_t>(end - message.data()) + 2);
-    }
-  }
+  const std::size_t colon = message.find(": ");
+  const std::string_view reason =
+      colon == std::string_view::npos ? message : message.substr(colon + 2);
+  const std::size_t offset = error.location() ? error.location()->offset : text.size() - base;
   throw InputError(place(text, file, base + offset) + ": " + std::string(reason));
 }
 

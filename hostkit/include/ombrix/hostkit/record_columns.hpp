@@ -33,6 +33,7 @@
 #include <boost/json/value.hpp>
 #include <boost/mp11/algorithm.hpp>
 
+#include "ombrix/detail/utf8.hpp"
 #include "ombrix/hostkit/store_error.hpp"
 #include "ombrix/json/detail/dictionary_values.hpp"
 #include "ombrix/json/detail/encoding_failure.hpp"
@@ -40,6 +41,7 @@
 #include "ombrix/json/detail/value_kind.hpp"
 #include "ombrix/json/encode.hpp"
 #include "ombrix/json/to_value.hpp"
+#include "ombrix/json/value_sink.hpp"
 #include "ombrix/storage/insert_statement.hpp"
 #include "ombrix/values/date.hpp"
 
@@ -102,8 +104,9 @@ namespace detail {
 // whose shortest text reads back as another double) need the text's rule.
 template <ColumnSink Sink, class Number>
 void writeNumber(Sink& sink, int parameter, Number number, std::string_view column) {
+  if (!std::isfinite(number)) json::detail::raiseNonFiniteNumber(number);
   if constexpr (std::same_as<Number, double>) {
-    if (std::isfinite(number) && std::trunc(number) != number) {
+    if (std::trunc(number) != number) {
       sink.real(parameter, number);
       return;
     }
@@ -141,7 +144,9 @@ void writeMemberValue(ColumnSink auto& sink, int parameter, const T& value,
   } else if constexpr (kind == ValueKind::date) {
     writeNumber(sink, parameter, secondsSinceReferenceDate(value), column);
   } else if constexpr (kind == ValueKind::text) {
-    json::detail::checkUTF8(value);
+    if (const std::size_t bad = ombrix::detail::firstInvalidUTF8(value); bad != std::string_view::npos) {
+      json::rejectInvalidText(bad);
+    }
     sink.text(parameter, value);
   } else if constexpr (kind == ValueKind::data || kind == ValueKind::uuid) {
     bindJSONColumn(sink, parameter, json::toValue(value), column, false);

@@ -198,7 +198,7 @@ class SqliteStore {
     using Keys = typename T::CodingKeys;
     return {dot == std::string_view::npos ? std::string() : std::string(name.substr(0, dot)),
             std::string(dot == std::string_view::npos ? name : name.substr(dot + 1)),
-            idColumnType(std::type_identity<Keys>{}), allExceptId<Keys>()};
+            idColumnTypeOf<Keys>(), allExceptId<Keys>()};
   }
 
   template <KeyedDatabaseStorable T>
