@@ -9,6 +9,7 @@
 #include <nlohmann/json.hpp>
 
 #include "ombrix/json/encode.hpp"
+#include "ombrix/logging/api_response_logging.hpp"
 #include "ombrix/logging/fallback_dto_data_source_logger.hpp"
 #include "response_model.hpp"
 #include "response_model_baselines.hpp"
