@@ -230,6 +230,7 @@ struct EdgeCase {
   std::function<void(ombrix::DTODataSourceLogging&, std::string_view rootPath)> log;
   std::vector<std::string> lines;
 };
+void PrintTo(const EdgeCase& c, std::ostream* out) { *out << c.name; }
 
 template <class Response>
 EdgeCase edgeCase(std::string name, std::string rootPath,

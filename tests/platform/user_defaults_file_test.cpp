@@ -16,7 +16,7 @@
 #include <vector>
 
 #include "ombrix/platform/user_defaults.hpp"
-#include "platform/temporary_directory.hpp"
+#include "support/temporary_directory.hpp"
 #include "platform/user_defaults_errors.hpp"
 
 namespace {

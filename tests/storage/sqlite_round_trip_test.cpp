@@ -9,7 +9,7 @@
 
 #include "ombrix/storage/insert_statement.hpp"
 #include "host_sqlite/database.hpp"
-#include "storage/temporary_file.hpp"
+#include "support/temporary_directory.hpp"
 #include "storage/storage_records.hpp"
 
 namespace {
@@ -17,7 +17,7 @@ namespace {
 using namespace std::string_literals;
 using host_sqlite::Database;
 using host_sqlite::Inserter;
-using storage_test::TemporaryFile;
+using ombrix::testing::TemporaryFile;
 
 ombrix::Date date(double secondsSinceReferenceDate) {
   return ombrix::dateFromSecondsSinceReferenceDate(secondsSinceReferenceDate);
