@@ -5,10 +5,10 @@
 //                      "BM_MutexSlotRead/real_time/threads:8");
 //
 // After all benchmarks of the program have run, the shared main prints one line per
-// comparison, `ratio <name> <value>`, where value = baseline time / our time (how many times
-// faster ours is). Times are wall-clock per iteration, the fastest of the repetitions when
-// there are several; threaded benchmarks use UseRealTime() so that time spent blocked on a
-// lock counts.
+// comparison, `ratio <name> <value> goal <goal>`, where value = baseline time / our time (how
+// many times faster ours is) and the goal is the ratio's line in bench/goals.txt. Times are
+// wall-clock per iteration, the fastest of the repetitions when there are several; threaded
+// benchmarks use UseRealTime() so that time spent blocked on a lock counts.
 #include <string>
 
 namespace ombrix::bench {
