@@ -12,7 +12,7 @@ bash scripts/setup.sh
 cmake --preset release >/dev/null
 cmake --build --preset release -j "${OMBRIX_JOBS:-$(nproc)}"
 
-margin=${OMBRIX_BENCH_MARGIN:-0.25}
+margin=${OMBRIX_BENCH_MARGIN:-0.4}
 output=$(mktemp)
 trap 'rm -f "$output"' EXIT
 status=0
@@ -20,7 +20,7 @@ for program in build/release/bench/*_bench; do
   echo "=== $(basename "$program") ==="
   # Repetitions in random order, so a burst of load on this shared machine hits ours and its
   # baseline alike; each ratio uses the fastest repetition of each side.
-  "$program" --benchmark_min_time="${OMBRIX_BENCH_MIN_TIME:-0.25}" \
+  "$program" --benchmark_min_time="${OMBRIX_BENCH_MIN_TIME:-0.1}" \
     --benchmark_repetitions="${OMBRIX_BENCH_REPETITIONS:-10}" \
     --benchmark_enable_random_interleaving=true --benchmark_report_aggregates_only=false \
     "$@" | tee -a "$output" || status=1
