@@ -19,6 +19,6 @@ int registerRatio(std::string name, std::string ours, std::string baseline);
 
 #define OMBRIX_BENCH_CONCAT_IMPL(a, b) a##b
 #define OMBRIX_BENCH_CONCAT(a, b) OMBRIX_BENCH_CONCAT_IMPL(a, b)
-#define OMBRIX_BENCH_RATIO(name, ours, baseline)                                 \
+#define OMBRIX_BENCH_RATIO(name, ours, baseline)                                      \
   [[maybe_unused]] static const int OMBRIX_BENCH_CONCAT(ombrixBenchRatio, __LINE__) = \
       ::ombrix::bench::registerRatio(name, ours, baseline)

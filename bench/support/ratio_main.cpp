@@ -36,7 +36,8 @@ class RecordingReporter : public benchmark::ConsoleReporter {
     for (const Run& run : runs) {
       if (run.run_type == Run::RT_Iteration && !run.error_occurred) {
         // With repetitions, the fastest one: noise on a shared machine only ever adds time.
-        const auto [it, inserted] = realTimes_.emplace(run.benchmark_name(), run.GetAdjustedRealTime());
+        const auto [it, inserted] =
+            realTimes_.emplace(run.benchmark_name(), run.GetAdjustedRealTime());
         if (!inserted) it->second = std::min(it->second, run.GetAdjustedRealTime());
       }
     }
