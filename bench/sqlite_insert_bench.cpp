@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "../tests/storage/temporary_file.hpp"
+#include "../tests/support/temporary_directory.hpp"
 #include "host_sqlite/database.hpp"
 #include "../tests/storage/storage_records.hpp"
 #include "ombrix/storage/insert_statement.hpp"
@@ -65,7 +65,7 @@ std::vector<UserProfile> profiles(std::size_t count) {
 template <class InsertAll>
 void runInsertTransactions(benchmark::State& state, InsertAll insertAll) {
   const auto records = profiles(static_cast<std::size_t>(state.range(0)));
-  const storage_test::TemporaryFile file;
+  const ombrix::testing::TemporaryFile file;
   host_sqlite::Database db(file.path());
   for (auto _ : state) {
     state.PauseTiming();

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "../tests/storage/storage_records.hpp"
-#include "../tests/storage/temporary_file.hpp"
+#include "../tests/support/temporary_directory.hpp"
 #include "ombrix/hostkit/sqlite_store.hpp"
 #include "support/ratio.hpp"
 
@@ -35,7 +35,7 @@ std::vector<UserProfile> profiles(std::size_t count) {
 template <class WriteAll>
 void runTransactions(benchmark::State& state, WriteAll writeAll) {
   const auto records = profiles(static_cast<std::size_t>(state.range(0)));
-  const storage_test::TemporaryFile file;
+  const ombrix::testing::TemporaryFile file;
   SqliteStore store(file.path());
   for (auto _ : state) {
     state.PauseTiming();

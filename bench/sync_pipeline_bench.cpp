@@ -22,7 +22,7 @@
 #include <variant>
 #include <vector>
 
-#include "../tests/storage/temporary_file.hpp"
+#include "../tests/support/temporary_directory.hpp"
 #include "ombrix/hostkit/hostkit.hpp"
 #include "ombrix/ombrix.hpp"
 #include "support/ratio.hpp"
@@ -67,7 +67,7 @@ class FreshDatabase {
   [[nodiscard]] const std::string& path() const { return file_.path(); }
 
  private:
-  storage_test::TemporaryFile file_;
+  ombrix::testing::TemporaryFile file_;
 };
 
 void BM_SyncPipeline(benchmark::State& state) {

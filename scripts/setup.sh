@@ -11,6 +11,7 @@ packages=(
   nlohmann-json3-dev libre2-dev libpcre2-dev
   clang-16 libclang-rt-16-dev
   chromium
+  clang-format-16 clang-tidy-16
 )
 
 missing=()

@@ -1,10 +1,16 @@
 // Shared main of every benchmark program: runs the benchmarks, then prints the registered
-// comparisons as `ratio <name> <value>` lines.
+// comparisons as `ratio <name> <value> goal <goal>` lines. The goals come from bench/goals.txt
+// (or the file named by $OMBRIX_BENCH_GOALS): `<name> <goal>` per line, `-` for none; a ratio
+// without a line there prints `goal missing`. scripts/bench.sh holds the ratios to the goals.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <map>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -30,7 +36,8 @@ class RecordingReporter : public benchmark::ConsoleReporter {
     for (const Run& run : runs) {
       if (run.run_type == Run::RT_Iteration && !run.error_occurred) {
         // With repetitions, the fastest one: noise on a shared machine only ever adds time.
-        const auto [it, inserted] = realTimes_.emplace(run.benchmark_name(), run.GetAdjustedRealTime());
+        const auto [it, inserted] =
+            realTimes_.emplace(run.benchmark_name(), run.GetAdjustedRealTime());
         if (!inserted) it->second = std::min(it->second, run.GetAdjustedRealTime());
       }
     }
@@ -45,6 +52,24 @@ class RecordingReporter : public benchmark::ConsoleReporter {
  private:
   std::map<std::string, double> realTimes_;
 };
+
+std::filesystem::path goalsFile() {
+  if (const char* path = std::getenv("OMBRIX_BENCH_GOALS")) return path;
+  return std::filesystem::path(__FILE__).parent_path().parent_path() / "goals.txt";
+}
+
+// Name to goal as written (a number or "-"); blank lines and lines starting with # are notes.
+std::map<std::string, std::string> readGoals() {
+  std::map<std::string, std::string> goals;
+  std::ifstream in(goalsFile());
+  for (std::string line; std::getline(in, line);) {
+    std::istringstream fields(line);
+    std::string name;
+    std::string goal;
+    if (fields >> name >> goal && name.front() != '#') goals[name] = goal;
+  }
+  return goals;
+}
 
 }  // namespace
 
@@ -61,6 +86,7 @@ int main(int argc, char** argv) {
   benchmark::RunSpecifiedBenchmarks(&reporter);
   benchmark::Shutdown();
 
+  const std::map<std::string, std::string> goals = readGoals();
   int status = 0;
   std::fflush(stdout);
   std::printf("\n");  // the console reporter may leave a colour reset at the start of the line
@@ -73,7 +99,9 @@ int main(int argc, char** argv) {
       status = 1;
       continue;
     }
-    std::printf("ratio %s %.2f\n", ratio.name.c_str(), *baseline / *ours);
+    const auto goal = goals.find(ratio.name);
+    std::printf("ratio %s %.2f goal %s\n", ratio.name.c_str(), *baseline / *ours,
+                goal == goals.end() ? "missing" : goal->second.c_str());
   }
   return status;
 }

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "hostkit/temporary_directory.hpp"
+#include "support/temporary_directory.hpp"
 #include "ombrix/hostkit/recording_logger.hpp"
 
 namespace {
@@ -47,7 +47,7 @@ class CapturedStderr {
 };
 
 TEST(ConsoleSink, PrintsOneReadableLinePerEntry) {
-  ombrix::hostkit::testing::TemporaryDirectory directory;
+  ombrix::testing::TemporaryDirectory directory;
   ombrix::hostkit::RecordingDTODataSourceLogger logger;
   std::vector<std::string> lines;
   {

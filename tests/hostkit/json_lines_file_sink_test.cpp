@@ -9,7 +9,7 @@
 #include <thread>
 #include <vector>
 
-#include "hostkit/temporary_directory.hpp"
+#include "support/temporary_directory.hpp"
 #include "ombrix/hostkit/json_lines.hpp"
 #include "ombrix/hostkit/recording_logger.hpp"
 
@@ -32,7 +32,7 @@ class FileSink : public ::testing::Test {
 
   std::uintmax_t fileSize() const { return std::filesystem::file_size(path_); }
 
-  ombrix::hostkit::testing::TemporaryDirectory directory_;
+  ombrix::testing::TemporaryDirectory directory_;
   std::filesystem::path path_ = directory_.path() / "log.jsonl";
   RecordingDTODataSourceLogger logger_;
 };

@@ -17,7 +17,7 @@
 
 #include <boost/json/parse.hpp>
 
-#include "hostkit/temporary_directory.hpp"
+#include "support/temporary_directory.hpp"
 #include "ombrix/hostkit/error_description.hpp"
 #include "ombrix/hostkit/json_lines.hpp"
 #include "ombrix/hostkit/recording_logger.hpp"
@@ -118,7 +118,7 @@ TEST(LogReport, ShowsTheDroppedEntries) {
 }
 
 TEST(LogReport, AFileThatCannotBeReadIsNamed) {
-  ombrix::hostkit::testing::TemporaryDirectory directory;
+  ombrix::testing::TemporaryDirectory directory;
   const fs::path missing = directory.path() / "missing.jsonl";
   try {
     ombrix::hostkit::writeLogReportFile(missing, directory.path() / "report.html");
@@ -207,7 +207,7 @@ class LogReportInChromium : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
     if (!fs::exists(chromium)) return;
-    directory_ = new ombrix::hostkit::testing::TemporaryDirectory;
+    directory_ = new ombrix::testing::TemporaryDirectory;
     generatedLog_ = directory_->path() / "sync-log.jsonl";
     {
       std::ofstream out(generatedLog_);
@@ -239,7 +239,7 @@ class LogReportInChromium : public ::testing::Test {
     }
   }
 
-  static inline ombrix::hostkit::testing::TemporaryDirectory* directory_ = nullptr;
+  static inline ombrix::testing::TemporaryDirectory* directory_ = nullptr;
   static inline fs::path generatedLog_;
   static inline fs::path report_;
   static inline LogSnapshot* snapshot_ = nullptr;

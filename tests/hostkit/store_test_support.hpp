@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "hostkit/store_records.hpp"
-#include "platform/temporary_directory.hpp"
+#include "support/temporary_directory.hpp"
 #include "ombrix/values/date.hpp"
 
 namespace hostkit_test {

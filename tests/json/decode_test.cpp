@@ -164,6 +164,7 @@ struct DecodingFailureCase {
   const char* codingPath;
   const char* message;
 };
+void PrintTo(const DecodingFailureCase& c, std::ostream* out) { *out << c.name; }
 
 const DecodingFailureCase decodingFailures[] = {
     {"missing member", [] { (void)decode<Shop::Required>(R"({"count":1})"); },

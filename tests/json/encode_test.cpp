@@ -388,6 +388,7 @@ struct EncodingFailureCase {
   const char* codingPath;
   const char* message;
 };
+void PrintTo(const EncodingFailureCase& c, std::ostream* out) { *out << c.name; }
 
 template <class T>
 std::string encodePrettySorted(const T& value) {

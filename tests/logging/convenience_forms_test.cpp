@@ -26,10 +26,12 @@ RecordedLocation here(const std::source_location& location = std::source_locatio
 TEST_F(ConvenienceForms, FillInTheCallersSourceLocationAndCallTheRequirementOnce) {
   const auto error = std::make_exception_ptr(std::runtime_error("boom"));
   // Each call stands on the same line as the location it is compared with.
+  // clang-format off
   logger->logError(error); const RecordedLocation errorAt = here();
   logger->logInfo("title", ombrix::InfoDetail::simple("i")); const RecordedLocation infoAt = here();
   logger->logWarning("warn", ombrix::WarningDetail::simple("w")); const RecordedLocation warningAt = here();
   logger->logAPIResponse("id", "T", "{}", "w", "a", std::nullopt); const RecordedLocation apiAt = here();
+  // clang-format on
 
   ASSERT_EQ(recorder->errors.size(), 1U);
   ASSERT_EQ(recorder->infos.size(), 1U);

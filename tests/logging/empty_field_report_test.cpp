@@ -258,7 +258,9 @@ TEST_F(EmptyFieldReport, WorkedExampleLogsOneWarningWithItsSixLines) {
 
 TEST_F(EmptyFieldReport, ShortFormPassesTheCallersSourceLocation) {
   // The call stands on the same line as the location it is compared with.
+  // clang-format off
   logger->logEmptyFieldsInResponse(std::vector<int>{}, "Feed"); const auto at = std::source_location::current();
+  // clang-format on
   ASSERT_EQ(recorder->warnings.size(), 1U);
   EXPECT_EQ(recorder->warnings[0].location,
             (RecordedLocation{at.file_name(), at.line(), at.function_name()}));
@@ -270,6 +272,7 @@ struct EdgeCase {
   std::function<void(ombrix::DTODataSourceLogging&, std::string_view rootPath)> log;
   std::vector<std::string> lines;
 };
+void PrintTo(const EdgeCase& c, std::ostream* out) { *out << c.name; }
 
 template <class Response>
 EdgeCase edgeCase(std::string name, std::string rootPath,

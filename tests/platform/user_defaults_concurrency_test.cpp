@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "ombrix/platform/user_defaults.hpp"
-#include "platform/temporary_directory.hpp"
+#include "support/temporary_directory.hpp"
 
 namespace {
 

@@ -17,7 +17,7 @@
 
 #include "ombrix/platform/user_defaults.hpp"
 #include "platform/file_replacement.hpp"
-#include "platform/temporary_directory.hpp"
+#include "support/temporary_directory.hpp"
 #include "platform/user_defaults_errors.hpp"
 
 namespace {

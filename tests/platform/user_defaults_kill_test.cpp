@@ -21,7 +21,7 @@
 #include <thread>
 
 #include "ombrix/platform/user_defaults.hpp"
-#include "platform/temporary_directory.hpp"
+#include "support/temporary_directory.hpp"
 
 namespace {
 

@@ -10,14 +10,14 @@
 
 #include "ombrix/hostkit/sqlite_store.hpp"
 #include "ombrix/storage/insert_statement.hpp"
-#include "storage/temporary_file.hpp"
+#include "support/temporary_directory.hpp"
 #include "storage/storage_records.hpp"
 
 namespace {
 
 using namespace std::string_literals;
 using ombrix::hostkit::SqliteStore;
-using storage_test::TemporaryFile;
+using ombrix::testing::TemporaryFile;
 
 ombrix::Date date(double secondsSinceReferenceDate) {
   return ombrix::dateFromSecondsSinceReferenceDate(secondsSinceReferenceDate);

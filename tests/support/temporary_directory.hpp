@@ -1,21 +1,27 @@
 #pragma once
-// A fresh directory for one test, removed with everything in it afterwards.
-#include <gtest/gtest.h>
+// Scratch places on disk for tests and benchmarks, removed with everything in them afterwards.
+// Plain C++ (no GoogleTest), so benchmark programs use them too.
+#include <stdlib.h>
 
-#include <cstdlib>
+#include <cerrno>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <stdexcept>
 #include <string>
+#include <system_error>
 #include <vector>
 
 namespace ombrix::testing {
 
+// A fresh, empty directory below the system's temporary directory ($TMPDIR or /tmp).
 class TemporaryDirectory {
  public:
   TemporaryDirectory() {
-    std::string pattern = (std::filesystem::path(::testing::TempDir()) / "ombrix-platform-XXXXXX").string();
-    if (::mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
+    std::string pattern = (std::filesystem::temp_directory_path() / "ombrix-test-XXXXXX").string();
+    if (::mkdtemp(pattern.data()) == nullptr) {
+      throw std::system_error(errno, std::generic_category(), "mkdtemp " + pattern);
+    }
     path_ = pattern;
   }
   TemporaryDirectory(const TemporaryDirectory&) = delete;
@@ -27,6 +33,7 @@ class TemporaryDirectory {
 
   [[nodiscard]] const std::filesystem::path& path() const noexcept { return path_; }
 
+  // The names of the directory's entries, in no particular order.
   [[nodiscard]] std::vector<std::string> entries() const {
     std::vector<std::string> names;
     for (const auto& entry : std::filesystem::directory_iterator(path_)) {
@@ -37,6 +44,21 @@ class TemporaryDirectory {
 
  private:
   std::filesystem::path path_;
+};
+
+// An empty file alone in its own temporary directory, so whatever is created beside it (an
+// SQLite journal, say) goes with it.
+class TemporaryFile {
+ public:
+  TemporaryFile() : path_((directory_.path() / "file").string()) {
+    if (!std::ofstream(path_)) throw std::runtime_error("cannot create " + path_);
+  }
+
+  [[nodiscard]] const std::string& path() const noexcept { return path_; }
+
+ private:
+  TemporaryDirectory directory_;
+  std::string path_;
 };
 
 inline std::string readFile(const std::filesystem::path& file) {
