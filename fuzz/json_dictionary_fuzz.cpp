@@ -3,13 +3,14 @@
 // same kinds of numbers, every double bit for bit), or fail exactly as the encoder fails (the
 // same code, coding path and reason).
 #include <bit>
-#include <boost/json/value.hpp>
 #include <cstddef>
 #include <cstdint>
 #include <map>
 #include <optional>
 #include <string>
 #include <vector>
+
+#include <boost/json/value.hpp>
 
 #include "json_fuzz_values.hpp"
 #include "ombrix/json/json.hpp"

@@ -4,7 +4,6 @@
 // sometimes not UTF-8 (and often holds the characters that JSON and coding paths escape),
 // numbers that are sometimes not finite.
 #include <bit>
-#include <boost/describe.hpp>
 #include <chrono>
 #include <cstddef>
 #include <cstdint>
@@ -16,6 +15,8 @@
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include <boost/describe.hpp>
 
 #include "ombrix/values/data.hpp"
 #include "ombrix/values/date.hpp"

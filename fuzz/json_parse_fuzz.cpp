@@ -10,7 +10,6 @@
 //   - the decoder fails with the parser's error on text that is not JSON, with a DecoderError
 //     on JSON that does not fit, or reads a record that encodes and decodes back to itself.
 #include <bit>
-#include <boost/json/basic_parser_impl.hpp>
 #include <charconv>
 #include <cmath>
 #include <cstddef>
@@ -19,6 +18,8 @@
 #include <string>
 #include <string_view>
 #include <system_error>
+
+#include <boost/json/basic_parser_impl.hpp>
 
 #include "json/value_stack_handler.hpp"
 #include "json_fuzz_values.hpp"

@@ -5,13 +5,14 @@
 //   - otherwise its text is UTF-8 that Boost.JSON's parser accepts, the same value in every
 //     layout, with the members of every object in ascending byte order when sorted;
 //   - the decoder reads the text back into an equal record, which encodes to the same text.
-#include <boost/json/parse.hpp>
-#include <boost/json/value.hpp>
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
+
+#include <boost/json/parse.hpp>
+#include <boost/json/value.hpp>
 
 #include "json_fuzz_values.hpp"
 #include "ombrix/detail/utf8.hpp"

@@ -3,11 +3,11 @@
 #include "ombrix/json/parse.hpp"
 
 #include <algorithm>
-#include <boost/json/basic_parser_impl.hpp>
 #include <charconv>
 #include <cmath>
-#include <limits>
 #include <string>
+
+#include <boost/json/basic_parser_impl.hpp>
 
 #include "json/syntax_diagnosis.hpp"
 #include "json/value_stack_handler.hpp"

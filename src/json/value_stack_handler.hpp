@@ -2,11 +2,12 @@
 // A handler for Boost.JSON's tokenizer (boost::json::basic_parser) that builds the value on a
 // value_stack, as Boost.JSON's own parser does, leaving numbers to the class that derives
 // from it: it adds on_number_part, on_int64, on_uint64 and on_double.
+#include <cstddef>
+
 #include <boost/json/error.hpp>
 #include <boost/json/string_view.hpp>
 #include <boost/json/value.hpp>
 #include <boost/json/value_stack.hpp>
-#include <cstddef>
 
 namespace ombrix::json::detail {
 

@@ -3,12 +3,13 @@
 // or is empty, with every byte that is not UTF-8 shown as \xNN.
 #include <gtest/gtest.h>
 
-#include <boost/describe.hpp>
-#include <boost/json/value.hpp>
 #include <cmath>
 #include <map>
 #include <string>
 #include <string_view>
+
+#include <boost/describe.hpp>
+#include <boost/json/value.hpp>
 
 #include "json/case_name.hpp"
 #include "ombrix/detail/utf8.hpp"

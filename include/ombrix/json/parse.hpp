@@ -5,13 +5,14 @@
 // functions use its tokenizer but convert every number with std::from_chars, so a double
 // written by the encoder comes back bit for bit. Integers are kept as Boost.JSON keeps them:
 // int64 when they fit, else uint64, else double; "-0" is the double -0.0.
-#include <boost/json/value.hpp>
 #include <cstddef>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <system_error>
 #include <type_traits>
+
+#include <boost/json/value.hpp>
 
 #include "ombrix/json/detail/coding_path_error.hpp"
 #include "ombrix/json/text_location.hpp"
@@ -40,6 +41,9 @@ enum class ParseErrc {
 //   JSON parsing failed at line 2, column 1: expected a value, found the end of the input
 // and one about the text as a whole has no place:
 //   JSON parsing failed: the top level is neither an object nor an array
+// Other reasons: "nesting is deeper than 512 levels", "number out of range: 1e400" (its text
+// cut after 40 bytes), "unescaped control character U+000A in a string", "unpaired low
+// surrogate \uDC00 in a string". Copies share the message and never throw.
 class ParseError : public detail::SystemErrorWithMessage {
  public:
   ParseError(ParseErrc code, std::string reason);
