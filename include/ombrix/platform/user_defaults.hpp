@@ -37,7 +37,7 @@
 // names no file ("dir/", ".", ".."), raising UserDefaultsError (invalidPath); a relative path
 // is made absolute there, once, so the store keeps its file whatever the current directory
 // later is. A path whose directory does not exist is not an error at construction: the store
-// works in memory, and each synchronize() fails (lastFailure() names the missing directory)
+// works in memory, and each synchronize() fails (lastFailure(): No such file or directory)
 // until the directory is there. A symbolic link at the path (also a dangling one, or a chain of
 // them) is written through: the file it finally names is replaced, in its own directory, and
 // the link stays as it is.
@@ -89,6 +89,9 @@
 //
 // Threads: all members may be called concurrently. Reads lock one of several reader stripes
 // (their thread's), so reads on different threads do not contend; writes lock all of them.
+// synchronize() calls run one at a time (lastFailure() waits for a running one); file work
+// happens outside the stripes, which a synchronize() holds only while it encodes the values
+// (shared) and while it takes in the file's values (exclusive).
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
