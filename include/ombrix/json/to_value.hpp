@@ -10,10 +10,10 @@
 // EncoderError when the value cannot be encoded (a non-finite number, text that is not UTF-8,
 // nesting deeper than maxEncodingDepth, a shared_ptr cycle among them, a type's own encoding
 // that gives up). Values of types with their own encoding are encoded and parsed back.
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <string_view>
-#include <vector>
 
 #include <boost/json/array.hpp>
 #include <boost/json/object.hpp>
@@ -22,6 +22,7 @@
 
 #include "ombrix/json/detail/dictionary_values.hpp"
 #include "ombrix/json/detail/record_layout.hpp"
+#include "ombrix/json/encoding_depth.hpp"
 #include "ombrix/json/parse.hpp"
 #include "ombrix/json/traverse.hpp"
 #include "ombrix/json/value_sink.hpp"
@@ -58,11 +59,11 @@ class DictionaryBuilder {
   }
   template <class Member>
   void member(bool /*first*/) {
-    target_ = &containers_.back()->get_object().emplace(Member::key, nullptr).first->value();
+    target_ = &innermost().get_object().emplace(Member::key, nullptr).first->value();
   }
   template <class Record>
   void endRecord(bool /*empty*/) {
-    containers_.pop_back();
+    --open_;
   }
 
   void beginArray(std::size_t size) {
@@ -70,25 +71,28 @@ class DictionaryBuilder {
     if (size != unknownSize) array.reserve(size);
   }
   void element(std::size_t /*index*/) {
-    target_ = &containers_.back()->get_array().emplace_back(nullptr);
+    target_ = &innermost().get_array().emplace_back(nullptr);
   }
-  void endArray(bool /*empty*/) { containers_.pop_back(); }
+  void endArray(bool /*empty*/) { --open_; }
 
   void beginObject(std::size_t size) { open(target_->emplace_object()).reserve(size); }
   void key(std::string_view key, bool /*first*/) {
-    target_ = &containers_.back()->get_object().emplace(key, nullptr).first->value();
+    target_ = &innermost().get_object().emplace(key, nullptr).first->value();
   }
-  void endObject(bool /*empty*/) { containers_.pop_back(); }
+  void endObject(bool /*empty*/) { --open_; }
 
  private:
   template <class Container>
   Container& open(Container& container) {
-    containers_.push_back(target_);
+    containers_[open_++] = target_;
     return container;
   }
+  boost::json::value& innermost() noexcept { return *containers_[open_ - 1]; }
 
-  boost::json::value* target_;                  // where the next value goes
-  std::vector<boost::json::value*> containers_;  // the open arrays and objects, innermost last
+  boost::json::value* target_;  // where the next value goes
+  // The open arrays and objects, innermost last: no more than the walk's depth limit allows.
+  std::array<boost::json::value*, maxEncodingDepth> containers_;
+  std::size_t open_ = 0;
 };
 
 }  // namespace detail

@@ -59,7 +59,11 @@ class TextWriter {
   static constexpr bool validatesText = true;  // while escaping, in the same scan
   static constexpr MemberOrder memberOrder = Sorted ? MemberOrder::sorted : MemberOrder::declared;
 
-  explicit TextWriter(WriterState& state) noexcept : state_(state), out_(state.out) {}
+  explicit TextWriter(WriterState& state) noexcept
+      : state_(state), out_(state.out), level_(state.level) {}
+  TextWriter(const TextWriter&) = delete;
+  TextWriter& operator=(const TextWriter&) = delete;
+  ~TextWriter() { state_.level = level_; }
 
   void null() { out_.append("null"); }
   void boolean(bool value) { out_.append(value ? std::string_view("true") : "false"); }
@@ -75,9 +79,11 @@ class TextWriter {
   // A type with its own encoding writes into this text through an Encoder.
   template <class T>
   void writeOwn(const T& value, std::size_t& depth) {
+    state_.level = level_;  // the own encoding's writers continue from here
     Encoder encoder(state_, depth);
     encodeJSON(encoder, value);
     if (encoder.valueExpected_) encoder.fail("the type's own encoding wrote no value");
+    level_ = state_.level;
   }
 
   template <class Record>
@@ -214,11 +220,11 @@ class TextWriter {
 
   void open(char bracket) {
     out_.push(bracket);
-    if constexpr (Pretty) ++state_.level;
+    if constexpr (Pretty) ++level_;
   }
   void close(char bracket, bool empty) {
     if constexpr (Pretty) {
-      --state_.level;
+      --level_;
       const std::size_t lineBreak = empty ? 0 : lineBreakLength();
       char* cursor = writeLineBreak(out_.ensure(lineBreak + lineBreakSlack + 1), lineBreak);
       *cursor++ = bracket;
@@ -245,7 +251,7 @@ class TextWriter {
   }
   [[nodiscard]] std::size_t lineBreakLength() const noexcept {
     if constexpr (Pretty) {
-      return 2 * state_.level + 1;
+      return 2 * level_ + 1;
     } else {
       return 0;
     }
@@ -253,6 +259,9 @@ class TextWriter {
 
   WriterState& state_;
   OutputBuffer& out_;
+  // The indentation level, kept here while this writer writes and in state_ otherwise (a copy
+  // of its own: state_ would be read again after every byte stored).
+  std::size_t level_;
 };
 
 // Calls visit(writer) with the text writer of `state`'s options.
