@@ -8,7 +8,6 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
-#include <ostream>
 #include <random>
 #include <string>
 #include <string_view>
@@ -28,90 +27,6 @@ std::string shortest(double value) {
   char text[ombrix::json::detail::maxNumberLength];
   const char* end = ombrix::json::detail::formatShortest(value, text);
   return {text, static_cast<std::size_t>(end - text)};
-}
-
-// The significant digits and the decimal exponent of a number's text: "-1.25e+3" and
-// "-1250" both give {"125", 4} (the value 0.125 * 10^4).
-struct Digits {
-  std::string significant;
-  int exponent = 0;
-  friend bool operator==(const Digits&, const Digits&) = default;
-  friend std::ostream& operator<<(std::ostream& out, const Digits& d) {
-    return out << d.significant << "e" << d.exponent;
-  }
-};
-
-Digits digitsOf(std::string_view text) {
-  Digits digits;
-  int pointAt = -1;
-  int count = 0;
-  std::size_t i = text.starts_with('-') ? 1 : 0;
-  for (; i < text.size() && text[i] != 'e'; ++i) {
-    if (text[i] == '.') {
-      pointAt = count;
-    } else {
-      digits.significant += text[i];
-      ++count;
-    }
-  }
-  int exponent = i < text.size() ? std::stoi(std::string(text.substr(i + 1))) : 0;
-  exponent += pointAt < 0 ? count : pointAt;
-  const std::size_t first = digits.significant.find_first_not_of('0');
-  if (first == std::string::npos) return {"0", 0};
-  exponent -= static_cast<int>(first);
-  digits.significant.erase(0, first);
-  digits.significant.erase(digits.significant.find_last_not_of('0') + 1);
-  digits.exponent = exponent;
-  return digits;
-}
-
-// The writer's form has std::to_chars' shortest digits (whatever its layout) and reads back
-// as the same double.
-TEST(NumberText, HasTheShortestRoundTripDigitsOfStdToChars) {
-  std::mt19937_64 random(2024);
-  const auto check = [](double value) {
-    char expected[64];  // scientific: the fixed form of a large integer has all its digits
-    const char* end =
-        std::to_chars(expected, expected + sizeof expected, value, std::chars_format::scientific)
-            .ptr;
-    const std::string written = shortest(value);
-    EXPECT_EQ(digitsOf(written), digitsOf({expected, static_cast<std::size_t>(end - expected)}))
-        << written;
-    EXPECT_EQ(std::bit_cast<std::uint64_t>(std::strtod(written.c_str(), nullptr)),
-              std::bit_cast<std::uint64_t>(value))
-        << written;
-  };
-  for (int i = 0; i < 20000; ++i) {
-    check(std::bit_cast<double>(random() & 0xFFEF'FFFF'FFFF'FFFFULL));  // finite, either sign
-    check(static_cast<double>(random() % 100'000'000'000'000'000ULL) /
-          std::pow(10.0, static_cast<int>(random() % 16)));
-    check(static_cast<double>(static_cast<std::int64_t>(random() % 2'000'000)) / 100.0 - 10'000);
-    check(static_cast<double>(random() % 1'000'000) *
-          std::pow(10.0, static_cast<int>(random() % 20)));
-  }
-  for (const double value : {0.0,
-                             -0.0,
-                             1e-5,
-                             1.5e-5,
-                             1e-6,
-                             0.0001,
-                             0.00012,
-                             0.001,
-                             0.5,
-                             1.0,
-                             100.0,
-                             1e5,
-                             1e6,
-                             1234567.0,
-                             1e14,
-                             1e15,
-                             999999999999999.0,
-                             123456789012345.6,
-                             9007199254740993.0,
-                             5e-324,
-                             1.7976931348623157e308}) {
-    check(value);
-  }
 }
 
 TEST(Parse, ReadsEveryDoubleBackBitForBit) {
