@@ -126,13 +126,16 @@ void appendJSONBlock(std::string& out, std::string_view json) {
   out += "</pre>";
 }
 
+// One list item per non-blank line of `text`.
 void appendLines(std::string& out, std::string_view text) {
   out += "<ul class=\"lines\">";
   while (!text.empty()) {
     const std::size_t end = std::min(text.find('\n'), text.size());
-    out += "<li>";
-    appendEscaped(out, text.substr(0, end));
-    out += "</li>";
+    if (end > 0) {  // blank lines only separate a detail's header from its lines
+      out += "<li>";
+      appendEscaped(out, text.substr(0, end));
+      out += "</li>";
+    }
     text.remove_prefix(std::min(end + 1, text.size()));
   }
   out += "</ul>";
