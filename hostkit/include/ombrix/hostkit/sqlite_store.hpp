@@ -134,7 +134,7 @@ class SqliteStore {
     std::lock_guard lock(mutex_);
     SqliteStatement select(db_.handle(), "SELECT * FROM " + qualifiedTable<T>() + " WHERE id = ?");
     ParameterSink sink{select};
-    detail::writeMemberValue(sink, 1, id, "id");
+    writeColumnValue(id, sink, 1, "id");
     if (!select.step()) return std::nullopt;
     return rowAsRecord<T>(select);
   }
