@@ -20,6 +20,7 @@
 #include "ombrix/hostkit/record_columns.hpp"
 #include "ombrix/hostkit/sqlite_database.hpp"
 #include "ombrix/hostkit/sqlite_store.hpp"
+#include "ombrix/hostkit/statement_parameters.hpp"
 #include "ombrix/storage/as_dictionary.hpp"
 #include "ombrix/storage/insert_statement.hpp"
 #include "support/ratio.hpp"
@@ -92,22 +93,10 @@ void runInsertTransactions(benchmark::State& state, InsertAll insertAll) {
   state.SetItemsProcessed(state.iterations() * state.range(0));
 }
 
-// Binds dictionary values to a statement.
-struct StatementColumns {
-  SqliteStatement& statement;
-  void null(int parameter) { statement.bindNull(parameter); }
-  void integer(int parameter, std::int64_t value) { statement.bindInteger(parameter, value); }
-  void real(int parameter, double value) { statement.bindReal(parameter, value); }
-  void text(int parameter, std::string_view value) { statement.bindText(parameter, value); }
-  void temporaryText(int parameter, std::string_view value) {
-    statement.bindTextCopy(parameter, value);
-  }
-};
-
 void BM_SqliteInsertThroughDictionary(benchmark::State& state) {
   runInsertTransactions(state, [](SqliteDatabase& db, const std::vector<UserProfile>& records) {
     SqliteStatement statement(db.handle(), ombrix::deriveSqlAndKeys<UserProfile>().sql);
-    StatementColumns columns{statement};
+    ombrix::hostkit::StatementParameters columns{statement};
     const auto keys = ombrix::deriveSqlAndKeys<UserProfile>().keys;
     for (const UserProfile& record : records) {
       const boost::json::object values = ombrix::asDictionary(record);
