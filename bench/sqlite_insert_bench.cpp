@@ -127,7 +127,9 @@ void BM_SqliteInsertHandwritten(benchmark::State& state) {
       sqlite3_bind_text64(insert, 2, record.displayName.data(), record.displayName.size(),
                           SQLITE_STATIC, SQLITE_UTF8);
       sqlite3_bind_double(insert, 3, ombrix::secondsSinceReferenceDate(record.createdAt));
-      if (sqlite3_step(insert) != SQLITE_DONE) throw std::runtime_error(sqlite3_errmsg(db.handle()));
+      if (sqlite3_step(insert) != SQLITE_DONE) {
+        throw std::runtime_error(sqlite3_errmsg(db.handle()));
+      }
       sqlite3_reset(insert);
     }
     sqlite3_finalize(insert);

@@ -55,7 +55,15 @@ struct Gauge {
   ombrix::Date takenAt;
 
   enum class CodingKeys {
-    id, updatedAt, device, reading, scalarRange, spanRange, label, samples, takenAt
+    id,
+    updatedAt,
+    device,
+    reading,
+    scalarRange,
+    spanRange,
+    label,
+    samples,
+    takenAt
   };
   BOOST_DESCRIBE_NESTED_ENUM(CodingKeys, id, updatedAt, device, reading, scalarRange, spanRange,
                              label, samples, takenAt)
@@ -84,8 +92,9 @@ struct Gauge {
            a.samples == b.samples && a.takenAt == b.takenAt;
   }
 };
-BOOST_DESCRIBE_STRUCT(Gauge, (), (id, updatedAt, device, reading, scalarRange, spanRange, label,
-                                  samples, takenAt))
+BOOST_DESCRIBE_STRUCT(Gauge, (),
+                      (id, updatedAt, device, reading, scalarRange, spanRange, label, samples,
+                       takenAt))
 inline std::size_t hashValue(const Gauge& gauge) { return static_cast<std::size_t>(gauge.id); }
 
 // Gauges with and without their optional parts, readings whole and fractional.

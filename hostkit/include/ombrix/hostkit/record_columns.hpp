@@ -53,14 +53,14 @@ namespace ombrix::hostkit {
 // Receives one row's values by 1-based parameter. text() is given text that stays alive and
 // unchanged until the row has been written; temporaryText() text that lives only for the call.
 template <class S>
-concept ColumnSink = requires(S& sink, int parameter, std::int64_t integer, double real,
-                              std::string_view text) {
-  sink.null(parameter);
-  sink.integer(parameter, integer);
-  sink.real(parameter, real);
-  sink.text(parameter, text);
-  sink.temporaryText(parameter, text);
-};
+concept ColumnSink =
+    requires(S& sink, int parameter, std::int64_t integer, double real, std::string_view text) {
+      sink.null(parameter);
+      sink.integer(parameter, integer);
+      sink.real(parameter, real);
+      sink.text(parameter, text);
+      sink.temporaryText(parameter, text);
+    };
 
 namespace detail {
 
@@ -286,13 +286,13 @@ class ColumnBinder {
 
   Columns& columns_;
   const Root& root_;
-  int depth_ = 0;        // the open records, arrays and objects
-  int valueDepth_;       // the depth at which the value being bound arrives
-  int parameter_ = 0;    // where it goes; 0 while the walk is at a member without a parameter
+  int depth_ = 0;      // the open records, arrays and objects
+  int valueDepth_;     // the depth at which the value being bound arrives
+  int parameter_ = 0;  // where it goes; 0 while the walk is at a member without a parameter
   std::string_view column_;
   std::string (*encodeNested_)(const Root&);  // the text of the value being bound
   const std::string* lastingText_ = nullptr;  // the member's own text, when it is a string
-  std::uint64_t bound_ = 0;                    // bit p - 1: parameter p is bound in this row
+  std::uint64_t bound_ = 0;                   // bit p - 1: parameter p is bound in this row
 };
 
 template <class Root, ColumnSink Columns, class... Target>

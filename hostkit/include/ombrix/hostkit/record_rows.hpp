@@ -45,19 +45,20 @@ struct Unwrapped {
   using type = T;
 };
 template <class T>
-  requires(!json::HasOwnEncoding<T> && requires(const T& value) {
-    static_cast<bool>(value);
-    *value;
-  })
+  requires(!json::HasOwnEncoding<T> &&
+           requires(const T& value) {
+             static_cast<bool>(value);
+             *value;
+           })
 struct Unwrapped<T> {
   using type = typename Unwrapped<std::remove_cvref_t<decltype(*std::declval<const T&>())>>::type;
 };
 
 // How a member's column is read back, from what the walk hands a sink for a value of its type.
 enum class ColumnShape {
-  asStored,    // the value as SQLite holds it
-  boolean,     // an INTEGER that is true or false
-  maybeJSON,   // TEXT starting with '[' or '{' is JSON (lists, maps, records, own encodings)
+  asStored,   // the value as SQLite holds it
+  boolean,    // an INTEGER that is true or false
+  maybeJSON,  // TEXT starting with '[' or '{' is JSON (lists, maps, records, own encodings)
 };
 
 // A json::ValueSink keeping the shape of the first value it is handed.
@@ -144,8 +145,8 @@ template <class T>
 template <DescribedRecord T>
 [[nodiscard]] boost::json::object rowAsRecordJSON(const SqliteStatement& row) {
   // The members a record's JSON holds: those of its described bases first, whatever access.
-  using Members = boost::describe::describe_members<
-      T, boost::describe::mod_any_access | boost::describe::mod_inherited>;
+  using Members = boost::describe::describe_members<T, boost::describe::mod_any_access |
+                                                           boost::describe::mod_inherited>;
   boost::json::object object;
   const int count = row.columnCount();
   object.reserve(static_cast<std::size_t>(count));
