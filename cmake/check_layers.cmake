@@ -57,6 +57,11 @@ foreach(file IN LISTS files)
   file(STRINGS ${SOURCE_DIR}/${file} includes REGEX "^[ \t]*#[ \t]*include[ \t]*\"")
   foreach(line IN LISTS includes)
     string(REGEX REPLACE "^[ \t]*#[ \t]*include[ \t]*\"([^\"]+)\".*" "\\1" included "${line}")
+    # The core's detail/ folders are its own: a file outside include/ and src/ (the kit) uses
+    # the public headers only. The shared ombrix/detail/ is open to every layer above it.
+    if(included MATCHES "^ombrix/[a-z_]+/detail/" AND NOT file MATCHES "^(include|src)/")
+      list(APPEND violations "${file} includes ${included}, a private header of the core")
+    endif()
     if(included MATCHES "^ombrix/([a-z_]+)/")
       set(target_area ${CMAKE_MATCH_1})
     elseif(included STREQUAL "ombrix/version.hpp")

@@ -1,5 +1,6 @@
 # Runs the sync example the way a user would and checks what it leaves behind.
 #   cmake -DSYNC=<program> -DWORK_DIR=<dir> -DDATA_DIR=<examples/data> -DCASE=<case> -P check_sync.cmake
+#   [-DKEEP_WORK_DIR=ON: leave what the run made, for a test that looks at it next]
 # Cases: sample, twice (the sample twice, no row count changes), sample_regenerates, generated,
 # and bad_<kind>
 # (exit status, message, database unchanged).
@@ -130,4 +131,6 @@ elseif(CASE MATCHES "^bad_")
 else()
   message(FATAL_ERROR "unknown case ${CASE}")
 endif()
-file(REMOVE_RECURSE ${WORK_DIR})
+if(NOT KEEP_WORK_DIR)
+  file(REMOVE_RECURSE ${WORK_DIR})
+endif()

@@ -2,7 +2,6 @@
 // The backend's responses the sync example keeps: three DTO types, each described once and
 // stored in its own table (article_dtos, product_dtos, promotion_dtos).
 #include <cstdint>
-#include <functional>
 #include <map>
 #include <optional>
 #include <string>
@@ -166,11 +165,11 @@ BOOST_DESCRIBE_STRUCT(PromotionDTO, (), (SYNC_SHARED_KEYS, startsAt, endsAt, pro
 
 #undef SYNC_SHARED_KEYS
 
-// Responses are identified by their id (DescribedHash does not take the maps).
+// Member-wise, as == compares them.
 template <class DTO>
   requires requires(const DTO& dto) { dto.primaryKeyValue(); }
 std::size_t hashValue(const DTO& dto) {
-  return std::hash<std::string>{}(dto.id);
+  return ombrix::DescribedHash{}(dto);
 }
 
 static_assert(ombrix::DTO<ArticleDTO> && ombrix::KeyedDatabaseStorable<ArticleDTO>);

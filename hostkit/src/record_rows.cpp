@@ -14,11 +14,10 @@ boost::json::value columnAsBool(const SqliteStatement& row, int column) {
   return row.columnInteger(column) != 0;
 }
 
-boost::json::value columnAsParsedJSON(const SqliteStatement& row, int column,
-                                      bool onlyObjectOrArray) {
+boost::json::value columnAsParsedJSON(const SqliteStatement& row, int column) {
   if (row.columnType(column) != SqliteType::text) return row.columnValue(column);
   const std::string_view text = row.columnText(column);
-  if (onlyObjectOrArray && (text.empty() || (text.front() != '[' && text.front() != '{'))) {
+  if (text.empty() || (text.front() != '[' && text.front() != '{')) {
     return row.columnValue(column);
   }
   try {

@@ -12,9 +12,11 @@
 
 #include <boost/json/value.hpp>
 
+#include "hostkit/gauge_record.hpp"
 #include "hostkit/store_records.hpp"
 #include "hostkit/store_test_support.hpp"
 #include "ombrix/hostkit/record_columns.hpp"
+#include "ombrix/hostkit/sqlite_store.hpp"
 #include "ombrix/json/parse.hpp"
 #include "ombrix/storage/as_dictionary.hpp"
 #include "ombrix/storage/insert_statement.hpp"
@@ -22,6 +24,7 @@
 namespace {
 
 using StoreTest::Article;
+using StoreTest::Gauge;
 using hostkit_test::articles;
 using hostkit_test::date;
 
@@ -45,10 +48,11 @@ struct RecordingSink {
 };
 
 // The reference: each key's asDictionary() value, NULL for a key the encoding left out.
-std::map<int, Bound> throughDictionary(const Article& article) {
-  const boost::json::object dictionary = ombrix::asDictionary(article);
+template <class Record>
+std::map<int, Bound> throughDictionary(const Record& record) {
+  const boost::json::object dictionary = ombrix::asDictionary(record);
   RecordingSink sink;
-  const auto keys = ombrix::deriveSqlAndKeys<Article>().keys;
+  const auto keys = ombrix::deriveSqlAndKeys<Record>().keys;
   for (std::size_t i = 0; i < keys.size(); ++i) {
     const int parameter = static_cast<int>(i + 1);
     const std::string_view key = ombrix::stringValue(keys[i]);
@@ -61,12 +65,10 @@ std::map<int, Bound> throughDictionary(const Article& article) {
   return sink.values;
 }
 
-std::map<int, Bound> straightFromTheDescription(const Article& article) {
+template <class Record>
+std::map<int, Bound> straightFromTheDescription(const Record& record) {
   RecordingSink sink;
-  for (std::size_t i = 1; i <= ombrix::deriveSqlAndKeys<Article>().keys.size(); ++i) {
-    sink.null(static_cast<int>(i));  // a key without a member stays NULL
-  }
-  ombrix::hostkit::writeRecordColumns(article, sink);
+  ombrix::hostkit::writeRecordColumns(record, sink);
   return sink.values;
 }
 
@@ -93,6 +95,41 @@ TEST(RecordColumns, BindTheValuesOfAsDictionaryParameterByParameter) {
     EXPECT_EQ(straightFromTheDescription(article), throughDictionary(article))
         << "article " << article.id << " score " << article.score;
   }
+}
+
+// UUIDs, floats, own encodings (a scalar and an array), a shared record, an optional list.
+TEST(RecordColumns, BindTheValuesOfAsDictionaryForTheOtherKindsOfMember) {
+  for (const Gauge& gauge : StoreTest::gauges()) {
+    EXPECT_EQ(straightFromTheDescription(gauge), throughDictionary(gauge)) << "gauge " << gauge.id;
+  }
+}
+
+// A row binds every parameter: what an earlier row bound never stays in place of a gap.
+TEST(RecordColumns, EveryParameterOfARowIsBoundGapsAsNull) {
+  Article full = articles(1).front();
+  full.subtitle = "kept?";
+  RecordingSink sink;
+  ombrix::hostkit::writeRecordColumns(full, sink);
+  ombrix::hostkit::writeRecordColumns(Article{}, sink);
+  EXPECT_EQ(sink.values, throughDictionary(Article{}));
+}
+
+TEST(RecordColumns, ALookupValueIsBoundAsItsColumnHoldsIt) {
+  const Gauge gauge = StoreTest::gauges().front();
+  RecordingSink sink;
+  ombrix::hostkit::writeColumnValue(gauge.device, sink, 1, "device");
+  EXPECT_EQ(sink.values.at(1), straightFromTheDescription(gauge).at(2));
+}
+
+// What is bound reads back as the record, for each kind the walk hands the sink.
+TEST(RecordColumns, EveryKindOfMemberReadsBackFromTheStore) {
+  const hostkit_test::TemporaryDirectory directory;
+  ombrix::hostkit::SqliteStore store(directory.file("gauges.db"));
+  store.createTable<Gauge>();
+  const std::vector<Gauge> written = StoreTest::gauges();
+  store.insert(written);
+  EXPECT_EQ(store.all<Gauge>(), written);
+  EXPECT_EQ(store.find<Gauge>(2), written[1]);
 }
 
 TEST(RecordColumns, EveryKeyButUpdatedAtGetsAParameter) {

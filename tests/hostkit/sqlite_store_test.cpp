@@ -127,7 +127,8 @@ const FailingRecord failingRecords[] = {
      "SQLite store: record a5, column checksum: the integer 9223372036854775808 is beyond "
      "SQLite's signed 64-bit range"},
     {"NotANumber", [](Article& a) { a.score = std::nan(""); }, StoreErrc::invalidValue, "score",
-     "SQLite store: record a5, column score: JSON encoding failed: number is not finite (nan)"},
+     "SQLite store: record a5, column score: JSON encoding failed at score: number is not finite "
+     "(nan)"},
     {"TextNotUTF8", [](Article& a) { a.title = "caf\xe9"; }, StoreErrc::invalidValue, "title",
      nullptr},
     {"InfinityInANestedRecord",

@@ -2,7 +2,6 @@
 // Records the store tests keep in real SQLite files: one with every kind of member, and one
 // whose table, schema and columns are SQL keywords or need quoting.
 #include <cstdint>
-#include <functional>
 #include <map>
 #include <optional>
 #include <string>
@@ -75,8 +74,7 @@ struct Article {
 };
 BOOST_DESCRIBE_STRUCT(Article, (), (id, widgetType, actionKey, title, updatedAt, views, score,
                                     pinned, checksum, subtitle, tags, meta, thumbnail))
-// By id alone (equal articles have equal ids): DescribedHash does not take maps.
-inline std::size_t hashValue(const Article& article) { return std::hash<std::string>{}(article.id); }
+inline std::size_t hashValue(const Article& article) { return ombrix::DescribedHash{}(article); }
 
 // The table "order" in the schema "from", with columns that SQLite would not take unquoted.
 struct Order {

@@ -14,6 +14,7 @@
 #include "ombrix/hostkit/redaction.hpp"
 #include "ombrix/hostkit/sqlite_database.hpp"
 #include "ombrix/hostkit/sqlite_store.hpp"
+#include "ombrix/hostkit/statement_parameters.hpp"
 #include "ombrix/hostkit/store_error.hpp"
 #include "ombrix/hostkit/store_reader.hpp"
 #include "ombrix/hostkit/version.hpp"

@@ -50,6 +50,7 @@
 #include "ombrix/hostkit/record_columns.hpp"
 #include "ombrix/hostkit/record_rows.hpp"
 #include "ombrix/hostkit/sqlite_database.hpp"
+#include "ombrix/hostkit/statement_parameters.hpp"
 #include "ombrix/hostkit/store_error.hpp"
 #include "ombrix/json/encode.hpp"
 #include "ombrix/storage/insert_statement.hpp"
@@ -133,8 +134,8 @@ class SqliteStore {
   [[nodiscard]] std::optional<T> find(const std::remove_cvref_t<decltype(T::id)>& id) {
     std::lock_guard lock(mutex_);
     SqliteStatement select(db_.handle(), "SELECT * FROM " + qualifiedTable<T>() + " WHERE id = ?");
-    ParameterSink sink{select};
-    detail::writeMemberValue(sink, 1, id, "id");
+    StatementParameters sink{select};
+    writeColumnValue(id, sink, 1, "id");
     if (!select.step()) return std::nullopt;
     return rowAsRecord<T>(select);
   }
@@ -164,18 +165,6 @@ class SqliteStore {
   [[nodiscard]] const std::string& path() const noexcept { return db_.path(); }
 
  private:
-  // Binds a statement's parameters.
-  struct ParameterSink {
-    SqliteStatement& statement;
-    void null(int parameter) { statement.bindNull(parameter); }
-    void integer(int parameter, std::int64_t value) { statement.bindInteger(parameter, value); }
-    void real(int parameter, double value) { statement.bindReal(parameter, value); }
-    void text(int parameter, std::string_view value) { statement.bindText(parameter, value); }
-    void temporaryText(int parameter, std::string_view value) {
-      statement.bindTextCopy(parameter, value);
-    }
-  };
-
   // A savepoint: released by commit(), rolled back when destroyed before (also on a throw).
   class Batch {
    public:
@@ -233,7 +222,7 @@ class SqliteStore {
     SqliteStatement& statement = cachedStatement<T>(upsert);
     const int updatedAtParameter = static_cast<int>(deriveSqlAndKeys<T>().keys.size()) + 1;
     const double now = secondsSinceReferenceDate(now_());
-    ParameterSink sink{statement};
+    StatementParameters sink{statement};
     Batch batch(*this);
     for (const T& record : records) {
       try {
