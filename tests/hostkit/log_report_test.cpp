@@ -264,9 +264,13 @@ TEST_F(LogReportInChromium, ShowsTheWarningLines) {
   for (const auto& warning : snapshot_->warnings) {
     std::istringstream lines(warning.detail().as<ombrix::WarningDetail::Simple>()->text);
     for (std::string line; std::getline(lines, line);) {
+      if (line.empty()) {
+        continue;  // a blank line separates the header from the fields and is no item
+      }
       EXPECT_NE(dom_->find("<li>" + domText(line) + "</li>"), std::string::npos) << line;
     }
   }
+  EXPECT_EQ(dom_->find("<li></li>"), std::string::npos) << "a blank line made an item";
 }
 
 TEST_F(LogReportInChromium, CountsEachKind) {
