@@ -1,13 +1,17 @@
 // One post through NotificationCenter to 1 or 32 observers of which one matches, against the
-// obvious centre: a mutex-guarded vector of (name, sender, std::function) scanned under the lock.
+// obvious centre: a mutex-guarded vector of (name, sender, std::function) scanned under the lock,
+// doing the same work as ours: it matches senders by identity (address and ownership) and hands
+// each matching observer a notification value (name, sender, user info) built once per post.
 //
 // notification_post_<n>: the other observers watch other names, as in an application where
 // many parts observe many notifications. notification_post_32_same_name: all 32 watch the
 // posted name and only one watches the posting sender.
 #include <benchmark/benchmark.h>
 
+#include <any>
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -27,21 +31,25 @@ struct Sender {
 
 class MutexVectorCenter {
  public:
+  using UserInfo = std::map<std::string, std::any, std::less<>>;
+  // The same value ours delivers: the name, the sender and the user info, built once per post.
   struct Notification {
     const std::string& name;
-    const std::shared_ptr<const void>& object;
+    std::shared_ptr<const void> object;
+    UserInfo userInfo;
   };
   using Handler = std::function<void(const Notification&)>;
 
-  void observe(std::string name, const void* sender, Handler handler) {
+  // A null sender: any sender. The centre does not keep senders alive.
+  void observe(std::string name, const std::shared_ptr<const void>& sender, Handler handler) {
     const std::lock_guard lock(mutex_);
-    observers_.push_back({std::move(name), sender, std::move(handler)});
+    observers_.push_back({std::move(name), sender.get(), sender, std::move(handler)});
   }
-  void post(const std::string& name, std::shared_ptr<const void> object) {
+  void post(const std::string& name, std::shared_ptr<const void> object, UserInfo userInfo = {}) {
     const std::lock_guard lock(mutex_);
-    const Notification notification{name, object};
+    const Notification notification{name, std::move(object), std::move(userInfo)};
     for (const auto& observer : observers_) {
-      if (observer.name == name && (!observer.sender || observer.sender == object.get())) {
+      if (observer.name == name && observer.isSentBy(notification.object)) {
         observer.handler(notification);
       }
     }
@@ -50,8 +58,16 @@ class MutexVectorCenter {
  private:
   struct Observer {
     std::string name;
-    const void* sender;
+    const void* sender;  // null: any sender
+    std::weak_ptr<const void> senderOwner;
     Handler handler;
+
+    // Identity as ours matches it: the same address and the same ownership, so that a later
+    // object at a reused address does not match.
+    [[nodiscard]] bool isSentBy(const std::shared_ptr<const void>& object) const noexcept {
+      return !sender || (sender == object.get() && !senderOwner.owner_before(object) &&
+                         !object.owner_before(senderOwner));
+    }
   };
   std::mutex mutex_;
   std::vector<Observer> observers_;
@@ -83,7 +99,8 @@ void BM_MutexVectorPost(benchmark::State& state) {
   MutexVectorCenter center;
   std::int64_t received = 0;
   for (std::int64_t i = 0; i < state.range(0); ++i) {
-    center.observe(nameOf(i), nullptr, [&](const MutexVectorCenter::Notification&) { ++received; });
+    center.observe(nameOf(i), nullptr,
+                   [&](const MutexVectorCenter::Notification&) { ++received; });
   }
   const std::string posted = nameOf(state.range(0) / 2);
   runPosts(state, [&] { center.post(posted, nullptr); });
@@ -115,7 +132,8 @@ void BM_MutexVectorPostSameName(benchmark::State& state) {
   std::int64_t received = 0;
   for (std::int64_t i = 0; i < state.range(0); ++i) {
     senders.push_back(std::make_shared<Sender>());
-    center.observe(name, senders.back().get(), [&](const MutexVectorCenter::Notification&) { ++received; });
+    center.observe(name, senders.back(),
+                   [&](const MutexVectorCenter::Notification&) { ++received; });
   }
   const auto& posting = senders[senders.size() / 2];
   runPosts(state, [&] { center.post(name, posting); });

@@ -17,8 +17,6 @@
 #include <utility>
 #include <vector>
 
-#include <boost/unordered/unordered_flat_map.hpp>
-
 #include "ombrix/platform/notification_center.hpp"
 #include "ombrix/streams/cancellable.hpp"
 #include "ombrix/streams/detail/deliver_each.hpp"
@@ -51,18 +49,13 @@ class ObserverRegistry final : public DeliveryHub,
     std::unique_ptr<List> replaced;  // destroyed after the gate: it may hold the last handlers
     {
       const std::lock_guard lock(gate_);
-      const auto found = observers_.find(name);
+      if (name.index() >= observers_.size()) observers_.resize(name.index() + 1);
+      List*& current = observers_[name.index()];
       std::vector<Observer> entries;
-      entries.reserve((found == observers_.end() ? 0 : found->second->entries().size()) + 1);
-      if (found != observers_.end()) entries = found->second->entries();
+      entries.reserve((current ? current->entries().size() : 0) + 1);
+      if (current) entries = current->entries();
       entries.push_back({std::move(sender), std::move(subscription)});
-      auto grown = std::make_unique<List>(std::move(entries));
-      if (found == observers_.end()) {
-        observers_.emplace(name, grown.get());
-      } else {
-        replaced = List::retire(std::exchange(found->second, grown.get()));
-      }
-      grown.release();  // owned by observers_ now
+      replaced = List::retire(std::exchange(current, new List(std::move(entries))));
     }
     return Cancellable(std::move(cancel));
   }
@@ -72,14 +65,15 @@ class ObserverRegistry final : public DeliveryHub,
     std::optional<Posting> posting;
     {
       const std::lock_guard lock(gate_);
-      const auto found = observers_.find(notification.name);
-      if (found == observers_.end()) return;
-      posting.emplace(*this, *found->second);
+      List* const current = listOf(notification.name);
+      if (!current) return;
+      posting.emplace(*this, *current);
     }
-    const ObjectIdentity& sender = notification.object.identity();
     deliverEach(
         posting->list().entries(), posting->slot(), posting->base(),
-        [&](const Observer& o) { return o.sender.empty() || o.sender == sender; },
+        [&](const Observer& o) {
+          return o.sender.empty() || notification.object.refersTo(o.sender);
+        },
         [&](const Observer& o) { o.subscription->deliverValue(notification); });
   }
 
@@ -94,7 +88,12 @@ class ObserverRegistry final : public DeliveryHub,
 
   ObserverRegistry() = default;
   ~ObserverRegistry() override {
-    for (const auto& [name, list] : observers_) delete list;
+    for (List* list : observers_) delete list;
+  }
+
+  // Under the gate. Null when no observer watches `name`.
+  [[nodiscard]] List* listOf(NotificationName name) const noexcept {
+    return name.index() < observers_.size() ? observers_[name.index()] : nullptr;
   }
 
   // Takes a closed observer off its list and, when asked, waits until no post calls it.
@@ -103,20 +102,15 @@ class ObserverRegistry final : public DeliveryHub,
     std::unique_ptr<List> replaced;  // destroyed after the gate, as in addObserver()
     {
       const std::lock_guard lock(gate_);
-      const auto found = observers_.find(name);
-      if (found != observers_.end() && found->second->indexOf(isThis) >= 0) {
+      List* const current = listOf(name);
+      if (current && current->indexOf(isThis) >= 0) {
         try {
-          const std::vector<Observer>& current = found->second->entries();
           std::vector<Observer> kept;
-          kept.reserve(current.size() - 1);
-          std::copy_if(current.begin(), current.end(), std::back_inserter(kept),
-                       [&](const Observer& o) { return !isThis(o); });
-          if (kept.empty()) {
-            replaced = List::retire(found->second);
-            observers_.erase(found);
-          } else {
-            replaced = List::retire(std::exchange(found->second, new List(std::move(kept))));
-          }
+          kept.reserve(current->entries().size() - 1);
+          std::copy_if(current->entries().begin(), current->entries().end(),
+                       std::back_inserter(kept), [&](const Observer& o) { return !isThis(o); });
+          List* const next = kept.empty() ? nullptr : new List(std::move(kept));
+          replaced = List::retire(std::exchange(observers_[name.index()], next));
         } catch (const std::bad_alloc&) {
           // Cancelling must not fail: a closed observer left listed is skipped by posts.
         }
@@ -128,10 +122,11 @@ class ObserverRegistry final : public DeliveryHub,
     }
   }
 
-  // Guarded by gate_. No name with an empty list; each list is owned here while it is
-  // current (see SubscriberList). Open addressing: finding a name's list is a mask and a
-  // probe, not a division and a walk.
-  boost::unordered_flat_map<NotificationName, List*, std::hash<NotificationName>> observers_;
+  // Guarded by gate_. The list of each name by its index (NotificationName::index()), null for
+  // a name nobody observes; each list is owned here while it is current (see
+  // SubscriberList). Indexing instead of hashing takes a third off a post to one observer;
+  // the array grows to the largest index observed, bounded as the names themselves are.
+  std::vector<List*> observers_;
 };
 
 namespace {
@@ -169,13 +164,6 @@ AnyPublisher<Notification> NotificationCenter::publisher(NotificationName name,
       std::make_shared<detail::NotificationPublisher>(registry_, name, std::move(object)));
 }
 
-void NotificationCenter::post(NotificationName name, NotificationObject object,
-                              NotificationUserInfo userInfo) {
-  registry_->post(Notification{name, std::move(object), std::move(userInfo)});
-}
-
-void NotificationCenter::post(NotificationName name, NotificationObject object) {
-  registry_->post(Notification{name, std::move(object), {}});
-}
+void NotificationCenter::post(const Notification& notification) { registry_->post(notification); }
 
 }  // namespace ombrix

@@ -45,7 +45,8 @@ const InternedName& internName(std::string_view text) {
   NameTable& table = nameTable();
   const std::lock_guard lock(table.mutex);
   if (const auto found = table.entries.find(text); found != table.entries.end()) return *found;
-  return *table.entries.insert(InternedName{std::string(text), EntryHash{}(text)}).first;
+  const std::size_t index = table.entries.size();
+  return *table.entries.insert(InternedName{std::string(text), EntryHash{}(text), index}).first;
 }
 
 }  // namespace ombrix::detail

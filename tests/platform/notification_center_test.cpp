@@ -79,6 +79,34 @@ TEST(NotificationName, ThreadsInterningOneTextGetOneEntry) {
   for (const auto& name : names) EXPECT_EQ(name, names.front());
 }
 
+// Centres find a name's observers by its index: it must tell distinct texts apart.
+TEST(NotificationName, EachDistinctTextHasAnIndexOfItsOwn) {
+  const NotificationName a{"HostApp.Indexed.A"};
+  const NotificationName b{"HostApp.Indexed.B"};
+  EXPECT_NE(a.index(), b.index());
+  EXPECT_EQ(NotificationName{std::string("HostApp.Indexed.") + "A"}.index(), a.index());
+}
+
+TEST_F(NotificationCenterTest, NamesMadeAfterEverySubscriptionReachNobody) {
+  observe("watcher", didLoad);
+
+  center.post(NotificationName{"HostApp.Feed.MadeAfterTheSubscriptions"});
+  center.post(didLoad);
+
+  EXPECT_EQ(recorder.observers(), std::vector<std::string>{"watcher"});
+}
+
+TEST_F(NotificationCenterTest, APostedNotificationReachesObserversAsTheObjectItself) {
+  std::vector<const Notification*> received;
+  subscriptions.push_back(center.publisher(didLoad).sink(
+      [&](const Notification& notification) { received.push_back(&notification); }));
+  const Notification posted{didLoad, 7, {{"key", 1}}};
+
+  center.post(posted);
+
+  EXPECT_EQ(received, std::vector<const Notification*>{&posted}) << "no copy on the way";
+}
+
 TEST_F(NotificationCenterTest, DeliversSynchronouslyToObserversOfTheNameInSubscriptionOrder) {
   observe("first", didLoad);
   observe("other name", didFail);
@@ -117,6 +145,7 @@ TEST_F(NotificationCenterTest, ObserverOfAnObjectReceivesOnlyThatObjectsPosts) {
   ASSERT_EQ(recorder.observers(), std::vector<std::string>{"watcher"});
   const auto& object = recorder.deliveries[0].notification.object;
   EXPECT_TRUE(object.isReference());
+  EXPECT_EQ(object.identity(), ombrix::ObjectIdentity(watched));
   EXPECT_EQ(object.reference<Sender>(), watched);
   EXPECT_EQ(object.reference<const Sender>(), nullptr) << "read back as the type posted";
   EXPECT_EQ(object.as<Sender>(), nullptr) << "a reference is not a boxed value";

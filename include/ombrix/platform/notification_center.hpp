@@ -57,9 +57,8 @@ class NotificationCenter final : public NotificationCentering {
 
   [[nodiscard]] AnyPublisher<Notification> publisher(NotificationName name,
                                                      ObjectIdentity object = {}) override;
-  void post(NotificationName name, NotificationObject object,
-            NotificationUserInfo userInfo) override;
-  void post(NotificationName name, NotificationObject object = {}) override;
+  using NotificationCentering::post;
+  void post(const Notification& notification) override;
 
  private:
   std::shared_ptr<detail::ObserverRegistry> registry_;

@@ -21,13 +21,18 @@ class NotificationCentering {
   [[nodiscard]] virtual AnyPublisher<Notification> publisher(NotificationName name,
                                                              ObjectIdentity object = {}) = 0;
 
+  // Posts `notification` to its observers. The overloads below build it in place at the call
+  // site, so it reaches the observers without a copy or a move.
+  virtual void post(const Notification& notification) = 0;
+
   // Posts a notification; `object` is its sender. Observers receive `userInfo` as given.
-  virtual void post(NotificationName name, NotificationObject object,
-                    NotificationUserInfo userInfo) = 0;
-  // Posts a notification without user info. An implementer that overrides only the overload
-  // above re-exports this one (`using NotificationCentering::post;`) to offer it on its own type.
-  virtual void post(NotificationName name, NotificationObject object = {}) {
-    post(name, std::move(object), {});
+  void post(NotificationName name, NotificationObject object, NotificationUserInfo userInfo) {
+    post(Notification{name, std::move(object), std::move(userInfo)});
+  }
+  // Posts a notification without user info. An implementer re-exports these overloads
+  // (`using NotificationCentering::post;`) to offer them on its own type.
+  void post(NotificationName name, NotificationObject object = {}) {
+    post(Notification{name, std::move(object), {}});
   }
 
  protected:

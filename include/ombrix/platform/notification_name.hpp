@@ -16,6 +16,7 @@ namespace detail {
 struct InternedName {
   std::string text;
   std::size_t hash;
+  std::size_t index;  // how many distinct names were made before this one
 };
 // The entry for `text`, created on first use. Thread-safe.
 [[nodiscard]] const InternedName& internName(std::string_view text);
@@ -29,6 +30,9 @@ class NotificationName {
 
   [[nodiscard]] std::string_view text() const noexcept { return entry_->text; }
   [[nodiscard]] std::size_t hash() const noexcept { return entry_->hash; }
+  // A number of this name's own, dense from 0 in the order names are first made, so that a
+  // centre can find a name's observers by indexing an array rather than by hashing.
+  [[nodiscard]] std::size_t index() const noexcept { return entry_->index; }
 
   friend bool operator==(NotificationName a, NotificationName b) noexcept {
     return a.entry_ == b.entry_;

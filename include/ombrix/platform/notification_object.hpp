@@ -52,7 +52,7 @@ class NotificationObject {
   // A reference; a null one gives nothing.
   template <class T>
   NotificationObject(std::shared_ptr<T> object) noexcept  // NOLINT(google-explicit-constructor)
-      : identity_(object),
+      : address_(detail::completeObjectAddress(object.get())),
         referenceType_(object ? &typeid(std::shared_ptr<T>) : nullptr),
         reference_(std::move(object)) {}  // last: the members above read `object`
 
@@ -72,7 +72,11 @@ class NotificationObject {
   [[nodiscard]] bool isReference() const noexcept { return referenceType_ != nullptr; }
 
   // Empty unless this is a reference.
-  [[nodiscard]] const ObjectIdentity& identity() const noexcept { return identity_; }
+  [[nodiscard]] ObjectIdentity identity() const noexcept { return {address_, reference_}; }
+  // Whether this is a reference to `object`; cheaper than comparing with identity().
+  [[nodiscard]] bool refersTo(const ObjectIdentity& object) const noexcept {
+    return object.isReferredToBy(address_, reference_);
+  }
 
   // The referenced object, when it was posted as a std::shared_ptr<T> of exactly this T.
   template <class T>
@@ -103,8 +107,9 @@ class NotificationObject {
     }
   }
 
+  // A reference keeps no weak reference of its own: identity() makes one when asked.
   std::any boxed_;
-  ObjectIdentity identity_;
+  const void* address_ = nullptr;  // of the complete object referenced (see ObjectIdentity)
   const std::type_info* referenceType_ = nullptr;  // of the std::shared_ptr<T> posted
   std::shared_ptr<const void> reference_;
 };

@@ -44,7 +44,20 @@ class ObjectIdentity {
            !b.owner_.owner_before(a.owner_);
   }
 
+  // Whether `owner`, pointing at the complete object `address`, refers to this object. Lets a
+  // holder of a strong reference match without taking a weak one (two atomic operations).
+  [[nodiscard]] bool isReferredToBy(const void* address,
+                                    const std::shared_ptr<const void>& owner) const noexcept {
+    return address_ == address && !owner_.owner_before(owner) && !owner.owner_before(owner_);
+  }
+
  private:
+  friend class NotificationObject;
+  ObjectIdentity(const void* address, const std::shared_ptr<const void>& owner) noexcept
+      : address_(address) {
+    if (address_) owner_ = owner;
+  }
+
   const void* address_ = nullptr;
   std::weak_ptr<const void> owner_;
 };
