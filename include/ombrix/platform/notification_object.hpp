@@ -61,7 +61,8 @@ class NotificationObject {
       : boxed_(std::move(value)) {}
 
   template <detail::BoxedNotificationValue T>
-  NotificationObject(T&& value)  // NOLINT(google-explicit-constructor, bugprone-forwarding-reference-overload)
+  // NOLINTNEXTLINE(google-explicit-constructor, bugprone-forwarding-reference-overload)
+  NotificationObject(T&& value)
       : boxed_(box(std::forward<T>(value))) {}
 
   template <class T>

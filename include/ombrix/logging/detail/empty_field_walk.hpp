@@ -230,7 +230,7 @@ bool EmptyFieldWalk::enter(const T& value, PathSegment segment) {
       return false;
     }
     // A present optional keeps its path: the wrapped value takes its segment.
-    return enter<typename View::Wrapped, Aliased || View::mayAlias>(*wrapped, segment);
+    return enter<typename View::Wrapped, (Aliased || View::mayAlias)>(*wrapped, segment);
   } else if constexpr (viewKindOf<T>() == ViewKind::taggedVariant) {
     return push<Aliased>(&value, &stepCase<T>, segment);
   } else if constexpr (View::style == DisplayStyle::other) {
