@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <utility>
 
 namespace ombrix::json::detail {
 
@@ -39,6 +40,34 @@ void writeDigitsBefore(char* end, std::uint64_t value, std::size_t width) noexce
   if (width == 1) *--end = static_cast<char>('0' + value % 10);
 }
 
+// Writes `value` with `Decimals` decimals and returns true if they name it; returns true with
+// `out` null if it has too many digits for this way. Each count of decimals is its own
+// instantiation, so that its powers of ten are constants: the integer division becomes a
+// multiplication, and no decimals need no division at all.
+template <std::size_t Decimals>
+[[gnu::always_inline]] inline bool tryDecimals(double value, double magnitude,
+                                               char*& out) noexcept {
+  constexpr double scale = powersOfTen[Decimals];
+  constexpr std::uint64_t power = integerPowersOfTen[Decimals];
+  // Adding one half is exact below 2^52, so truncating rounds to the nearest integer.
+  const double scaled = magnitude * scale + 0.5;
+  if (scaled >= static_cast<double>(fifteenDigits)) {
+    out = nullptr;
+    return true;
+  }
+  const auto digits = static_cast<std::uint64_t>(scaled);
+  if (static_cast<double>(digits) / scale != magnitude) return false;
+  if (value < 0) *out++ = '-';
+  // The integer part (at least "0"), then the decimals with their leading zeros.
+  out = std::to_chars(out, out + 16, digits / power).ptr;
+  if constexpr (Decimals != 0) {
+    *out = '.';
+    writeDigitsBefore(out + 1 + Decimals, digits % power, Decimals);
+    out += 1 + Decimals;
+  }
+  return true;
+}
+
 // The common numbers of API responses (prices, scores, dates with milliseconds) written
 // without the general algorithm, or nullptr when the general one must decide.
 //
@@ -49,22 +78,10 @@ void writeDigitsBefore(char* end, std::uint64_t value, std::size_t width) noexce
 char* formatFixed(double value, char* out) noexcept {
   const double magnitude = std::abs(value);
   if (!(magnitude >= 1e-6 && magnitude < 1e15)) return nullptr;
-  for (std::size_t decimals = 0; decimals < powersOfTen.size(); ++decimals) {
-    // Adding one half is exact below 2^52, so truncating rounds to the nearest integer.
-    const double scaled = magnitude * powersOfTen[decimals] + 0.5;
-    if (scaled >= static_cast<double>(fifteenDigits)) return nullptr;
-    const auto digits = static_cast<std::uint64_t>(scaled);
-    if (static_cast<double>(digits) / powersOfTen[decimals] != magnitude) continue;
-    if (value < 0) *out++ = '-';
-    // The integer part (at least "0"), then the decimals with their leading zeros.
-    const std::uint64_t power = integerPowersOfTen[decimals];
-    out = std::to_chars(out, out + 16, digits / power).ptr;
-    if (decimals == 0) return out;
-    *out = '.';
-    writeDigitsBefore(out + 1 + decimals, digits % power, decimals);
-    return out + 1 + decimals;
-  }
-  return nullptr;
+  const bool found = [&]<std::size_t... K>(std::index_sequence<K...>) {
+    return (tryDecimals<K>(value, magnitude, out) || ...);
+  }(std::make_index_sequence<powersOfTen.size()>{});
+  return found ? out : nullptr;
 }
 
 // ECMAScript's Number::toString layout of the shortest digits std::to_chars finds: with k

@@ -145,7 +145,8 @@ class Walk {
     if constexpr (isNullable<typename Member::Value>) {
       if (!value) return;
     }
-    atKey<EncodingFailure>(Member::key, [&] {
+    // Inlined into the record's walk: a call per member would cost more than most members.
+    atKey<EncodingFailure>(Member::key, [&]() __attribute__((always_inline)) {
       const auto& present = [&]() -> decltype(auto) {
         if constexpr (isNullable<typename Member::Value>) {
           return *value;
@@ -191,7 +192,7 @@ class Walk {
     }
     std::size_t index = 0;
     for (const auto& element : sequence) {
-      atIndex<EncodingFailure>(index, [&] {
+      atIndex<EncodingFailure>(index, [&]() __attribute__((always_inline)) {
         if constexpr (!HasOwnEncoding<Element> &&
                       requires(const Element& e) { sink_.scalarElement(index, e); }) {
           // The text writer's separator and scalar element in one.
