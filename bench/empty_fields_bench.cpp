@@ -119,8 +119,8 @@ Lines emptyFieldLines(const BenchApp::CatalogResponse& response, const std::stri
   return lines;
 }
 
-void logEmptyFields(ombrix::DTODataSourceLogging& logger,
-                    const BenchApp::CatalogResponse& response, const std::string& rootPath) {
+void logEmptyFields(ombrix::DTODataSourceLogging& logger, const BenchApp::CatalogResponse& response,
+                    const std::string& rootPath) {
   const Lines lines = emptyFieldLines(response, rootPath);
   if (lines.empty()) return;
   std::string detail = "The following fields were missing or empty:\n\n";
@@ -167,9 +167,8 @@ baseline::Lines ourLines(const BenchApp::CatalogResponse& response) {
 template <class T>
 std::size_t nodeCount(const T& value) {
   std::size_t count = 1;
-  ombrix::forEachChild(value, [&count](ombrix::ChildLabel, const auto& child) {
-    count += nodeCount(child);
-  });
+  ombrix::forEachChild(
+      value, [&count](ombrix::ChildLabel, const auto& child) { count += nodeCount(child); });
   return count;
 }
 
@@ -196,10 +195,10 @@ void runOverCompleteResponse(benchmark::State& state, Walk walk) {
 }
 
 void BM_EmptyFieldsWalk(benchmark::State& state) {
-  runOverCompleteResponse(state, [](ombrix::DTODataSourceLogging& logger,
-                                    const BenchApp::CatalogResponse& response) {
-    logger.logEmptyFieldsInResponse(response, rootPath, "file", 1, "function");
-  });
+  runOverCompleteResponse(
+      state, [](ombrix::DTODataSourceLogging& logger, const BenchApp::CatalogResponse& response) {
+        logger.logEmptyFieldsInResponse(response, rootPath, "file", 1, "function");
+      });
 }
 BENCHMARK(BM_EmptyFieldsWalk);
 

@@ -4,8 +4,8 @@
 #include <memory>
 #include <mutex>
 
-#include "ombrix/logging/injected_values.hpp"
 #include "ombrix/logging/fallback_dto_data_source_logger.hpp"
+#include "ombrix/logging/injected_values.hpp"
 #include "support/ratio.hpp"
 
 namespace {

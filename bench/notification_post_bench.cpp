@@ -99,8 +99,7 @@ void BM_MutexVectorPost(benchmark::State& state) {
   MutexVectorCenter center;
   std::int64_t received = 0;
   for (std::int64_t i = 0; i < state.range(0); ++i) {
-    center.observe(nameOf(i), nullptr,
-                   [&](const MutexVectorCenter::Notification&) { ++received; });
+    center.observe(nameOf(i), nullptr, [&](const MutexVectorCenter::Notification&) { ++received; });
   }
   const std::string posted = nameOf(state.range(0) / 2);
   runPosts(state, [&] { center.post(posted, nullptr); });
@@ -116,8 +115,10 @@ void BM_NotificationPostSameName(benchmark::State& state) {
   std::vector<ombrix::Cancellable> subscriptions;
   for (std::int64_t i = 0; i < state.range(0); ++i) {
     senders.push_back(std::make_shared<Sender>());
-    subscriptions.push_back(center.publisher(name, senders.back())
-                                .sink([&](const ombrix::Notification&) { ++received; }));
+    subscriptions.push_back(
+        center.publisher(name, senders.back()).sink([&](const ombrix::Notification&) {
+          ++received;
+        }));
   }
   const auto& posting = senders[senders.size() / 2];
   runPosts(state, [&] { center.post(name, posting); });

@@ -23,10 +23,10 @@ namespace {
 
 // Member names as records carry them, 6 to 15 characters.
 constexpr std::array<std::string_view, 16> identifiers = {
-    "createdAt",       "updatedAt",      "displayName",   "userID",
-    "accountBalance",  "lastLoginDate",  "isEmailVerified", "URLString",
-    "profileImageURL", "version2Name",   "orderLineItems", "shippingAddress",
-    "XMLParserState",  "phoneNumber",    "widgetType",    "actionKey",
+    "createdAt",       "updatedAt",     "displayName",     "userID",
+    "accountBalance",  "lastLoginDate", "isEmailVerified", "URLString",
+    "profileImageURL", "version2Name",  "orderLineItems",  "shippingAddress",
+    "XMLParserState",  "phoneNumber",   "widgetType",      "actionKey",
 };
 
 void lowerAscii(std::string& text) {
@@ -44,9 +44,9 @@ void runOver(benchmark::State& state, const Inputs& inputs, Convert convert) {
     }
   }
   state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations() * identifiers.size()));
-  state.counters["allocations/identifier"] = benchmark::Counter(
-      static_cast<double>(allocations.allocations()) / identifiers.size(),
-      benchmark::Counter::kAvgIterations);
+  state.counters["allocations/identifier"] =
+      benchmark::Counter(static_cast<double>(allocations.allocations()) / identifiers.size(),
+                         benchmark::Counter::kAvgIterations);
 }
 
 template <class Convert>
@@ -66,7 +66,8 @@ std::array<std::string, identifiers.size()> snakeCaseResults() {
 }
 
 void BM_CamelCaseToSnakeCase(benchmark::State& state) {
-  runOverIdentifiers(state, [](std::string_view text) { return ombrix::camelCaseToSnakeCase(text); });
+  runOverIdentifiers(state,
+                     [](std::string_view text) { return ombrix::camelCaseToSnakeCase(text); });
 }
 BENCHMARK(BM_CamelCaseToSnakeCase);
 

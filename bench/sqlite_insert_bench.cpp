@@ -47,7 +47,8 @@ void BM_OstringstreamSqlAndKeys(benchmark::State& state) {
     }
     std::ostringstream sql;
     sql << "INSERT INTO " << ombrix::tableName<UserProfile>() << " (";
-    for (std::size_t i = 0; i < keys.size(); ++i) sql << (i == 0 ? "" : ", ") << ombrix::stringValue(keys[i]);
+    for (std::size_t i = 0; i < keys.size(); ++i)
+      sql << (i == 0 ? "" : ", ") << ombrix::stringValue(keys[i]);
     sql << ") VALUES (";
     for (std::size_t i = 0; i < keys.size(); ++i) sql << (i == 0 ? "?" : ", ?");
     sql << ")";
@@ -137,7 +138,8 @@ void BM_SqliteInsertHandwritten(benchmark::State& state) {
 }
 BENCHMARK(BM_SqliteInsertHandwritten)->Arg(100'000)->Unit(benchmark::kMillisecond);
 
-OMBRIX_BENCH_RATIO("derive_sql_vs_ostringstream", "BM_DeriveSqlAndKeys", "BM_OstringstreamSqlAndKeys");
+OMBRIX_BENCH_RATIO("derive_sql_vs_ostringstream", "BM_DeriveSqlAndKeys",
+                   "BM_OstringstreamSqlAndKeys");
 OMBRIX_BENCH_RATIO("sqlite_insert_vs_handwritten", "BM_SqliteInsertThroughDictionary/100000",
                    "BM_SqliteInsertHandwritten/100000");
 

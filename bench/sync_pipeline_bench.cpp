@@ -5,22 +5,22 @@
 // empty-field check per type, and a hand-written SQLite binding loop with the same upsert.
 // Each side reports the time of its stages (decode, log, check, store) as counters, in ms.
 #include <benchmark/benchmark.h>
+#include <sqlite3.h>
 #include <boost/uuid/random_generator.hpp>
 #include <boost/uuid/uuid.hpp>
-#include <sqlite3.h>
 
 #include <chrono>
 #include <cstdint>
 #include <deque>
 #include <filesystem>
 #include <memory>
-#include <nlohmann/json.hpp>
 #include <optional>
 #include <ranges>
 #include <stdexcept>
 #include <string>
 #include <variant>
 #include <vector>
+#include <nlohmann/json.hpp>
 
 #include "../tests/support/temporary_directory.hpp"
 #include "ombrix/hostkit/hostkit.hpp"
@@ -134,7 +134,8 @@ Response readHandwritten(const nlohmann::json& element) {
     ArticleDTO dto;
     readShared(dto, json);
     const nlohmann::json& author = json.at("author");
-    dto.author = {author.at("name").get<std::string>(), optionalMember<std::string>(author, "avatarURL")};
+    dto.author = {author.at("name").get<std::string>(),
+                  optionalMember<std::string>(author, "avatarURL")};
     dto.summary = optionalMember<std::string>(json, "summary");
     dto.tags = json.at("tags").get<std::vector<std::string>>();
     dto.publishedAt = ombrix::dateFromSecondsSinceReferenceDate(seconds(json.at("published_at")));
@@ -147,7 +148,8 @@ Response readHandwritten(const nlohmann::json& element) {
     dto.priceCents = json.at("price_cents").get<std::int64_t>();
     dto.currency = json.at("currency").get<std::string>();
     for (const nlohmann::json& image : json.at("images")) {
-      dto.images.push_back({image.at("url").get<std::string>(), optionalMember<std::int64_t>(image, "width"),
+      dto.images.push_back({image.at("url").get<std::string>(),
+                            optionalMember<std::int64_t>(image, "width"),
                             optionalMember<std::int64_t>(image, "height")});
     }
     dto.attributes = json.at("attributes").get<std::map<std::string, std::string>>();
@@ -191,7 +193,9 @@ class HandwrittenLog {
 struct HandwrittenCheck {
   std::string root;
   std::string lines;
-  void absent(const std::string& path) { lines += "- '" + root + "." + path + "' resolved to nil.\n"; }
+  void absent(const std::string& path) {
+    lines += "- '" + root + "." + path + "' resolved to nil.\n";
+  }
   void empty(const std::string& path) {
     lines += "- '" + root + "." + path + "' is an empty collection.\n";
   }
@@ -207,8 +211,9 @@ struct HandwrittenCheck {
 
 std::string checkHandwritten(const Response& response) {
   HandwrittenCheck check;
-  std::visit([&](const auto& dto) { check.root = std::string(typeName(response)) + "[" + dto.id + "]"; },
-             response);
+  std::visit(
+      [&](const auto& dto) { check.root = std::string(typeName(response)) + "[" + dto.id + "]"; },
+      response);
   if (const auto* article = std::get_if<ArticleDTO>(&response)) {
     check.optional(article->updatedAt, "updatedAt");
     check.optional(article->author.avatarURL, "author.avatarURL");
@@ -312,35 +317,39 @@ void storeHandwritten(const std::string& path, const std::vector<Response>& resp
   sqlite3* db = nullptr;
   if (sqlite3_open(path.c_str(), &db) != SQLITE_OK) throw std::runtime_error("open");
   execute(db, "PRAGMA journal_mode=WAL");
-  execute(db,
-          "CREATE TABLE IF NOT EXISTS article_dtos (id TEXT PRIMARY KEY, widget_type TEXT, action_key "
-          "TEXT, title TEXT, updated_at REAL, author TEXT, summary TEXT, tags TEXT, published_at "
-          "REAL, reading_minutes INTEGER);"
-          "CREATE TABLE IF NOT EXISTS product_dtos (id TEXT PRIMARY KEY, widget_type TEXT, action_key "
-          "TEXT, title TEXT, updated_at REAL, price_cents INTEGER, currency TEXT, images TEXT, "
-          "attributes TEXT, rating REAL, in_stock INTEGER);"
-          "CREATE TABLE IF NOT EXISTS promotion_dtos (id TEXT PRIMARY KEY, widget_type TEXT, "
-          "action_key TEXT, title TEXT, updated_at REAL, starts_at REAL, ends_at REAL, product_ids "
-          "TEXT, discount_percent REAL, terms TEXT)");
+  execute(
+      db,
+      "CREATE TABLE IF NOT EXISTS article_dtos (id TEXT PRIMARY KEY, widget_type TEXT, action_key "
+      "TEXT, title TEXT, updated_at REAL, author TEXT, summary TEXT, tags TEXT, published_at "
+      "REAL, reading_minutes INTEGER);"
+      "CREATE TABLE IF NOT EXISTS product_dtos (id TEXT PRIMARY KEY, widget_type TEXT, action_key "
+      "TEXT, title TEXT, updated_at REAL, price_cents INTEGER, currency TEXT, images TEXT, "
+      "attributes TEXT, rating REAL, in_stock INTEGER);"
+      "CREATE TABLE IF NOT EXISTS promotion_dtos (id TEXT PRIMARY KEY, widget_type TEXT, "
+      "action_key TEXT, title TEXT, updated_at REAL, starts_at REAL, ends_at REAL, product_ids "
+      "TEXT, discount_percent REAL, terms TEXT)");
   const auto upsert = [](const char* table, const std::vector<std::string>& columns) {
     std::string names, values, updates;
     for (const std::string& column : columns) {
       names += (names.empty() ? "" : ", ") + column;
       values += values.empty() ? "?" : ", ?";
-      if (column != "id") updates += (updates.empty() ? "" : ", ") + column + " = excluded." + column;
+      if (column != "id")
+        updates += (updates.empty() ? "" : ", ") + column + " = excluded." + column;
     }
     return "INSERT INTO " + std::string(table) + " (" + names + ") VALUES (" + values +
            ") ON CONFLICT(id) DO UPDATE SET " + updates;
   };
-  HandwrittenInsert articles(db, upsert("article_dtos", {"id", "widget_type", "action_key", "title",
-                                                          "author", "summary", "tags", "published_at",
-                                                          "reading_minutes", "updated_at"}));
-  HandwrittenInsert products(db, upsert("product_dtos", {"id", "widget_type", "action_key", "title",
-                                                          "price_cents", "currency", "images",
-                                                          "attributes", "rating", "in_stock", "updated_at"}));
-  HandwrittenInsert promotions(db, upsert("promotion_dtos", {"id", "widget_type", "action_key", "title",
-                                                              "starts_at", "ends_at", "product_ids",
-                                                              "discount_percent", "terms", "updated_at"}));
+  HandwrittenInsert articles(
+      db, upsert("article_dtos", {"id", "widget_type", "action_key", "title", "author", "summary",
+                                  "tags", "published_at", "reading_minutes", "updated_at"}));
+  HandwrittenInsert products(
+      db,
+      upsert("product_dtos", {"id", "widget_type", "action_key", "title", "price_cents", "currency",
+                              "images", "attributes", "rating", "in_stock", "updated_at"}));
+  HandwrittenInsert promotions(
+      db,
+      upsert("promotion_dtos", {"id", "widget_type", "action_key", "title", "starts_at", "ends_at",
+                                "product_ids", "discount_percent", "terms", "updated_at"}));
   const double now = ombrix::secondsSinceReferenceDate(std::chrono::system_clock::now());
   execute(db, "BEGIN IMMEDIATE");
   for (const Response& response : responses) {
@@ -361,7 +370,8 @@ void storeHandwritten(const std::string& path, const std::vector<Response>& resp
     } else {
       const auto& o = std::get<PromotionDTO>(response);
       promotions.text(1, o.id), promotions.text(2, o.widgetType), promotions.text(3, o.actionKey);
-      promotions.text(4, o.title), promotions.real(5, ombrix::secondsSinceReferenceDate(o.startsAt));
+      promotions.text(4, o.title),
+          promotions.real(5, ombrix::secondsSinceReferenceDate(o.startsAt));
       promotions.date(6, o.endsAt), promotions.json(7, o.productIDs);
       promotions.real(8, o.discountPercent), promotions.optional(9, o.terms);
       promotions.real(10, now);

@@ -68,7 +68,9 @@ const Store& filledStore() {
   return store;
 }
 
-void BM_DefaultsRead(benchmark::State& state) { readAll(state, filledStore<ombrix::UserDefaults>()); }
+void BM_DefaultsRead(benchmark::State& state) {
+  readAll(state, filledStore<ombrix::UserDefaults>());
+}
 BENCHMARK(BM_DefaultsRead);
 BENCHMARK(BM_DefaultsRead)->Threads(8)->UseRealTime();
 

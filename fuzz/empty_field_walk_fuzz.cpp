@@ -235,7 +235,8 @@ std::vector<std::string> expectedReport(const ReferenceWalk& reference,
   std::vector<std::string> report = reference.lines();
   const std::size_t leftOut = reference.leftOut();
   if (reference.stopped()) {
-    std::string last = "- (The walk stopped after " + std::to_string(limits.maxValues) + " values: ";
+    std::string last =
+        "- (The walk stopped after " + std::to_string(limits.maxValues) + " values: ";
     if (leftOut != 0) {
       last += std::to_string(leftOut) + " more fields were missing or empty up to there, and ";
     }

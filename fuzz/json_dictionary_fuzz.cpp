@@ -47,8 +47,7 @@ bool sameValue(const boost::json::value& a, const boost::json::value& b) {
       }
       return true;
     }
-    default:
-      return a == b;
+    default: return a == b;
   }
 }
 

@@ -97,16 +97,17 @@ void checkText(std::string_view text) {
   const boost::json::value key =
       boost::json::parse(ombrix::json::encode(asKey, {.sortedKeys = true}));
   check(key.as_object().begin()->key() == text, "key changed");
-  check(ombrix::json::toValue(asValue).as_object().at("k").as_string() == text, "dictionary text changed");
+  check(ombrix::json::toValue(asValue).as_object().at("k").as_string() == text,
+        "dictionary text changed");
 }
 
 // ECMAScript's Number::toString from the digits and exponent of std::to_chars' shortest
 // scientific form, one rule at a time as the standard states them.
 std::string ecmaScript(double value) {
   char scientific[64];
-  const char* end =
-      std::to_chars(scientific, scientific + sizeof scientific, value, std::chars_format::scientific)
-          .ptr;
+  const char* end = std::to_chars(scientific, scientific + sizeof scientific, value,
+                                  std::chars_format::scientific)
+                        .ptr;
   std::string text(scientific, static_cast<std::size_t>(end - scientific));
   std::string sign;
   if (text.front() == '-') {
@@ -121,7 +122,8 @@ std::string ecmaScript(double value) {
   if (digits == "0") return sign + "0";
   if (k <= n && n <= 21) return sign + digits + std::string(static_cast<std::size_t>(n - k), '0');
   if (0 < n && n <= 21) return sign + digits.substr(0, n) + "." + digits.substr(n);
-  if (-6 < n && n <= 0) return sign + "0." + std::string(static_cast<std::size_t>(-n), '0') + digits;
+  if (-6 < n && n <= 0)
+    return sign + "0." + std::string(static_cast<std::size_t>(-n), '0') + digits;
   std::string mantissa = digits.substr(0, 1);
   if (k > 1) mantissa += "." + digits.substr(1);
   return sign + mantissa + "e" + (n - 1 < 0 ? "-" : "+") + std::to_string(std::abs(n - 1));

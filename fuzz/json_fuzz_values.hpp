@@ -113,16 +113,11 @@ class FuzzInput {
 
   double number() {
     switch (byte() % 5) {
-      case 0:
-        return std::bit_cast<double>(bits(8));  // any double, NaN and infinities included
-      case 1:
-        return static_cast<double>(static_cast<std::int8_t>(byte()));
-      case 2:
-        return static_cast<double>(static_cast<std::int32_t>(bits(4))) / 1000.0;
-      case 3:
-        return static_cast<double>(bits(8)) * 1e-300;
-      default:
-        return std::bit_cast<double>(bits(8) & 0x7FEF'FFFF'FFFF'FFFFULL);  // finite
+      case 0: return std::bit_cast<double>(bits(8));  // any double, NaN and infinities included
+      case 1: return static_cast<double>(static_cast<std::int8_t>(byte()));
+      case 2: return static_cast<double>(static_cast<std::int32_t>(bits(4))) / 1000.0;
+      case 3: return static_cast<double>(bits(8)) * 1e-300;
+      default: return std::bit_cast<double>(bits(8) & 0x7FEF'FFFF'FFFF'FFFFULL);  // finite
     }
   }
 

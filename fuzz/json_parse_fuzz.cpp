@@ -195,8 +195,7 @@ void checkRejection(std::string_view text, const ombrix::json::ParseError& error
                 what.find(": unpaired ") != std::string_view::npos,
             "a syntax error not in our own words");
       break;
-    default:
-      check(false, "an unexpected error code");
+    default: check(false, "an unexpected error code");
   }
 }
 

@@ -6,9 +6,9 @@
 #include <string>
 #include <string_view>
 
-#include "platform/defaults_file.hpp"
 #include "ombrix/platform/user_defaults_error.hpp"
 #include "ombrix/platform/user_defaults_protocol.hpp"
+#include "platform/defaults_file.hpp"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   using namespace ombrix::detail;

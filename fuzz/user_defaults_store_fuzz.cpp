@@ -148,8 +148,9 @@ void requireAgreement(const UserDefaults& defaults, const Model& model) {
 const fs::path& directory() {
   static const fs::path made = [] {
     const char* shared = "/dev/shm";
-    std::string pattern = (fs::exists(shared) ? fs::path(shared) : fs::temp_directory_path()).string() +
-                          "/ombrix-defaults-fuzz-XXXXXX";
+    std::string pattern =
+        (fs::exists(shared) ? fs::path(shared) : fs::temp_directory_path()).string() +
+        "/ombrix-defaults-fuzz-XXXXXX";
     if (::mkdtemp(pattern.data()) == nullptr) fail("mkdtemp failed");
     return fs::path(pattern);
   }();
@@ -161,7 +162,8 @@ void emptyDirectory() {
 }
 
 std::size_t entryCount() {
-  return static_cast<std::size_t>(std::distance(fs::directory_iterator(directory()), fs::directory_iterator()));
+  return static_cast<std::size_t>(
+      std::distance(fs::directory_iterator(directory()), fs::directory_iterator()));
 }
 
 }  // namespace
@@ -215,8 +217,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         if (!defaults->synchronize()) fail("synchronize() failed");
         defaults.emplace(file);
         const std::string onDisk = contentsOf(file);
-        if (ombrix::detail::encodeDefaultsFile(ombrix::detail::decodeDefaultsFile(onDisk, "written")) !=
-            textOf(model)) {
+        if (ombrix::detail::encodeDefaultsFile(
+                ombrix::detail::decodeDefaultsFile(onDisk, "written")) != textOf(model)) {
           fail("the file does not hold the model's values");
         }
         break;

@@ -58,7 +58,9 @@ struct UserProfile {
   friend bool operator==(const UserProfile&, const UserProfile&) = default;
 };
 BOOST_DESCRIBE_STRUCT(UserProfile, (), (id, displayName, updatedAt, createdAt))
-inline std::size_t hashValue(const UserProfile& profile) { return ombrix::DescribedHash{}(profile); }
+inline std::size_t hashValue(const UserProfile& profile) {
+  return ombrix::DescribedHash{}(profile);
+}
 static_assert(ombrix::KeyedDatabaseStorable<UserProfile>);
 
 }  // namespace HostApp

@@ -37,13 +37,13 @@ class Random {
 // 2026-01-01T00:00:00Z, in seconds since 2001-01-01.
 constexpr double start = 788'918'400;
 
-constexpr std::array<std::string_view, 12> words = {
-    "Autumn", "Harbour", "Quiet", "Lights", "Market", "Über",
-    "Café",   "River",   "Night", "Summit", "Garden", "Ørsted"};
+constexpr std::array<std::string_view, 12> words = {"Autumn", "Harbour", "Quiet",  "Lights",
+                                                    "Market", "Über",    "Café",   "River",
+                                                    "Night",  "Summit",  "Garden", "Ørsted"};
 constexpr std::array<std::string_view, 6> widgets = {"hero", "carousel", "grid",
-                                                     "list", "banner", "story"};
-constexpr std::array<std::string_view, 5> actions = {"open_detail", "add_to_cart", "share",
-                                                     "save", "none"};
+                                                     "list", "banner",   "story"};
+constexpr std::array<std::string_view, 5> actions = {"open_detail", "add_to_cart", "share", "save",
+                                                     "none"};
 
 std::string phrase(Random& random, std::size_t words_) {
   std::string text;
@@ -92,9 +92,9 @@ ProductDTO product(Random& random, std::size_t n) {
   dto.priceCents = static_cast<std::int64_t>(99 + random.below(50'000));
   dto.currency = random.oneIn(3) ? "USD" : "EUR";
   for (std::uint64_t i = random.oneIn(6) ? 0 : 1 + random.below(3); i > 0; --i) {
-    Image image{"https://cdn.example.com/products/" + std::to_string(n) + "/" + std::to_string(i) +
-                    ".jpg",
-                std::nullopt, std::nullopt};
+    Image image{
+        "https://cdn.example.com/products/" + std::to_string(n) + "/" + std::to_string(i) + ".jpg",
+        std::nullopt, std::nullopt};
     if (!random.oneIn(4)) {
       image.width = 320 * static_cast<std::int64_t>(1 + random.below(4));
       image.height = 240 * static_cast<std::int64_t>(1 + random.below(4));

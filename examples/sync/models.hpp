@@ -77,8 +77,8 @@ struct ArticleDTO {
   [[nodiscard]] const std::string& primaryKeyValue() const { return id; }
   friend bool operator==(const ArticleDTO&, const ArticleDTO&) = default;
 };
-BOOST_DESCRIBE_STRUCT(ArticleDTO, (), (SYNC_SHARED_KEYS, author, summary, tags, publishedAt,
-                                       readingMinutes))
+BOOST_DESCRIBE_STRUCT(ArticleDTO, (),
+                      (SYNC_SHARED_KEYS, author, summary, tags, publishedAt, readingMinutes))
 
 struct ProductDTO {
   std::string id, widgetType, actionKey, title;
@@ -91,10 +91,16 @@ struct ProductDTO {
   bool inStock = false;
 
   enum class CodingKeys {
-    SYNC_SHARED_KEYS, priceCents, currency, images, attributes, rating, inStock
+    SYNC_SHARED_KEYS,
+    priceCents,
+    currency,
+    images,
+    attributes,
+    rating,
+    inStock
   };
-  BOOST_DESCRIBE_NESTED_ENUM(CodingKeys, SYNC_SHARED_KEYS, priceCents, currency, images,
-                             attributes, rating, inStock)
+  BOOST_DESCRIBE_NESTED_ENUM(CodingKeys, SYNC_SHARED_KEYS, priceCents, currency, images, attributes,
+                             rating, inStock)
   friend constexpr std::string_view stringValue(CodingKeys key) {
     switch (key) {
       case CodingKeys::priceCents: return "price_cents";
@@ -118,8 +124,8 @@ struct ProductDTO {
   [[nodiscard]] const std::string& primaryKeyValue() const { return id; }
   friend bool operator==(const ProductDTO&, const ProductDTO&) = default;
 };
-BOOST_DESCRIBE_STRUCT(ProductDTO, (), (SYNC_SHARED_KEYS, priceCents, currency, images, attributes,
-                                       rating, inStock))
+BOOST_DESCRIBE_STRUCT(ProductDTO, (),
+                      (SYNC_SHARED_KEYS, priceCents, currency, images, attributes, rating, inStock))
 
 struct PromotionDTO {
   std::string id, widgetType, actionKey, title;
@@ -130,9 +136,7 @@ struct PromotionDTO {
   double discountPercent = 0;
   std::optional<std::string> terms;
 
-  enum class CodingKeys {
-    SYNC_SHARED_KEYS, startsAt, endsAt, productIDs, discountPercent, terms
-  };
+  enum class CodingKeys { SYNC_SHARED_KEYS, startsAt, endsAt, productIDs, discountPercent, terms };
   BOOST_DESCRIBE_NESTED_ENUM(CodingKeys, SYNC_SHARED_KEYS, startsAt, endsAt, productIDs,
                              discountPercent, terms)
   friend constexpr std::string_view stringValue(CodingKeys key) {
@@ -160,8 +164,8 @@ struct PromotionDTO {
   [[nodiscard]] const std::string& primaryKeyValue() const { return id; }
   friend bool operator==(const PromotionDTO&, const PromotionDTO&) = default;
 };
-BOOST_DESCRIBE_STRUCT(PromotionDTO, (), (SYNC_SHARED_KEYS, startsAt, endsAt, productIDs,
-                                         discountPercent, terms))
+BOOST_DESCRIBE_STRUCT(PromotionDTO, (),
+                      (SYNC_SHARED_KEYS, startsAt, endsAt, productIDs, discountPercent, terms))
 
 #undef SYNC_SHARED_KEYS
 

@@ -69,10 +69,10 @@ Response decodeElement(const boost::json::value& element, std::size_t position,
   try {
     return decodeAs(static_cast<std::size_t>(known - std::begin(typeNames)), *response);
   } catch (const ombrix::json::DecoderError& error) {
-    throw InputError(typed + ", member " +
-                     (error.codingPath().empty() ? std::string("(the response itself)")
-                                                 : error.codingPath()) +
-                     ": " + error.reason());
+    throw InputError(
+        typed + ", member " +
+        (error.codingPath().empty() ? std::string("(the response itself)") : error.codingPath()) +
+        ": " + error.reason());
   }
 }
 
@@ -114,8 +114,8 @@ class ElementSplitter {
 
   [[nodiscard]] char peek() const { return at_ < text_.size() ? text_[at_] : '\0'; }
   void skipWhitespace() {
-    while (at_ < text_.size() && (text_[at_] == ' ' || text_[at_] == '\t' || text_[at_] == '\n' ||
-                                  text_[at_] == '\r')) {
+    while (at_ < text_.size() &&
+           (text_[at_] == ' ' || text_[at_] == '\t' || text_[at_] == '\n' || text_[at_] == '\r')) {
       ++at_;
     }
   }

@@ -54,9 +54,8 @@ std::chrono::duration<double> timed(Function&& function) {
 // Each response's DTOs of one type, in the order read.
 template <class DTO>
 auto only(const std::vector<Response>& responses) {
-  return responses | std::views::filter([](const Response& r) {
-           return std::holds_alternative<DTO>(r);
-         }) |
+  return responses |
+         std::views::filter([](const Response& r) { return std::holds_alternative<DTO>(r); }) |
          std::views::transform([](const Response& r) -> const DTO& { return std::get<DTO>(r); });
 }
 
@@ -166,14 +165,12 @@ SyncSummary runSync(const SyncOptions& options, std::ostream* progressStream) {
   active->logInfo("Sync started",
                   ombrix::InfoDetail::simple(std::to_string(responses.size()) + " responses"));
   summary.log = timed([&] {
-    logResponses(*active, responses, [&](std::size_t done) {
-      progress.update("logging", done, responses.size());
-    });
+    logResponses(*active, responses,
+                 [&](std::size_t done) { progress.update("logging", done, responses.size()); });
   });
   summary.check = timed([&] {
-    checkResponses(*active, responses, [&](std::size_t done) {
-      progress.update("checking", done, responses.size());
-    });
+    checkResponses(*active, responses,
+                   [&](std::size_t done) { progress.update("checking", done, responses.size()); });
   });
   progress.clear();
 
@@ -201,12 +198,14 @@ SyncSummary runSync(const SyncOptions& options, std::ostream* progressStream) {
   // Another part of the application learns that the sync is done.
   ombrix::NotificationCenter center;
   const ombrix::NotificationName syncFinished("SyncFinished");
-  ombrix::Cancellable observer = center.publisher(syncFinished).sink([&](const ombrix::Notification& n) {
-    const auto* count = n.object.as<std::int64_t>();
-    summary.notification = "SyncFinished (" + std::to_string(count != nullptr ? *count : -1) +
-                           " responses)";
-  });
-  active->logInfo("Sync finished", ombrix::InfoDetail::simple("stored in " + options.database.string()));
+  ombrix::Cancellable observer =
+      center.publisher(syncFinished).sink([&](const ombrix::Notification& n) {
+        const auto* count = n.object.as<std::int64_t>();
+        summary.notification =
+            "SyncFinished (" + std::to_string(count != nullptr ? *count : -1) + " responses)";
+      });
+  active->logInfo("Sync finished",
+                  ombrix::InfoDetail::simple("stored in " + options.database.string()));
   center.post(syncFinished, static_cast<std::int64_t>(responses.size()));
 
   summary.exportLog = timed([&] {
@@ -323,8 +322,8 @@ void printSummary(std::ostream& out, const SyncOptions& options, const SyncSumma
 
 }  // namespace
 
-int runSyncCommand(const std::vector<std::string>& arguments, std::ostream& out,
-                   std::ostream& err, std::ostream* progress) {
+int runSyncCommand(const std::vector<std::string>& arguments, std::ostream& out, std::ostream& err,
+                   std::ostream* progress) {
   SyncOptions options;
   try {
     bool help = false;

@@ -29,8 +29,8 @@ struct SyncOptions {
 
 struct TableRows {
   std::string table;
-  std::size_t written = 0;     // rows this sync inserted or updated
-  std::int64_t inTable = 0;    // rows the table holds afterwards
+  std::size_t written = 0;   // rows this sync inserted or updated
+  std::int64_t inTable = 0;  // rows the table holds afterwards
 };
 
 struct SyncSummary {
@@ -65,7 +65,7 @@ SyncSummary runSync(const SyncOptions& options, std::ostream* progress);
 
 // The command line: parses the options, runs the sync and prints its summary on `out`, or a
 // message on `err`. Returns the exit status: 0 done, 1 failed, 2 bad usage or bad input.
-int runSyncCommand(const std::vector<std::string>& arguments, std::ostream& out,
-                   std::ostream& err, std::ostream* progress);
+int runSyncCommand(const std::vector<std::string>& arguments, std::ostream& out, std::ostream& err,
+                   std::ostream* progress);
 
 }  // namespace Sync

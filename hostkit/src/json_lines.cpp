@@ -20,8 +20,8 @@ void writeEntriesInOrder(std::string& out, const LogSnapshot& snapshot,
   const auto timeOr = [](const auto& list, std::size_t at) {
     return at < list.size() ? list[at].timestamp() : Date::max();
   };
-  while (e < snapshot.errors.size() || i < snapshot.infos.size() ||
-         w < snapshot.warnings.size() || a < snapshot.apiResponses.size()) {
+  while (e < snapshot.errors.size() || i < snapshot.infos.size() || w < snapshot.warnings.size() ||
+         a < snapshot.apiResponses.size()) {
     const Date te = timeOr(snapshot.errors, e), ti = timeOr(snapshot.infos, i),
                tw = timeOr(snapshot.warnings, w), ta = timeOr(snapshot.apiResponses, a);
     const Date first = std::min({te, ti, tw, ta});
@@ -159,8 +159,8 @@ void readHeader(const LineReader& line) {
   if (line.text("format") != "ombrix-log") line.fail("not an ombrix-log file");
   const std::int64_t version = line.integer("version");
   if (version != logFormatVersion) {
-    line.fail("format version " + std::to_string(version) + " is not supported (this reader knows " +
-              std::to_string(logFormatVersion) + ")");
+    line.fail("format version " + std::to_string(version) +
+              " is not supported (this reader knows " + std::to_string(logFormatVersion) + ")");
   }
 }
 

@@ -28,8 +28,7 @@ struct JSONLinesFileSink::State {
     const std::lock_guard lock(mutex);
     const std::size_t before = buffer.size();
     try {
-      if constexpr (std::is_same_v<std::decay_t<decltype(entry)>,
-                                   DTODataSourceLoggedAPIResponse>) {
+      if constexpr (std::is_same_v<std::decay_t<decltype(entry)>, DTODataSourceLoggedAPIResponse>) {
         detail::appendEntryLine(buffer, entry, redaction);
       } else {
         detail::appendEntryLine(buffer, entry);

@@ -59,24 +59,12 @@ void appendPretty(std::string& out, const boost::json::value& value, std::size_t
       out += ']';
       return;
     }
-    case boost::json::kind::string:
-      appendJSONString(out, value.get_string());
-      return;
-    case boost::json::kind::int64:
-      appendNumber(out, value.get_int64());
-      return;
-    case boost::json::kind::uint64:
-      appendNumber(out, value.get_uint64());
-      return;
-    case boost::json::kind::double_:
-      appendNumber(out, value.get_double());
-      return;
-    case boost::json::kind::bool_:
-      out += value.get_bool() ? "true" : "false";
-      return;
-    case boost::json::kind::null:
-      out += "null";
-      return;
+    case boost::json::kind::string: appendJSONString(out, value.get_string()); return;
+    case boost::json::kind::int64: appendNumber(out, value.get_int64()); return;
+    case boost::json::kind::uint64: appendNumber(out, value.get_uint64()); return;
+    case boost::json::kind::double_: appendNumber(out, value.get_double()); return;
+    case boost::json::kind::bool_: out += value.get_bool() ? "true" : "false"; return;
+    case boost::json::kind::null: out += "null"; return;
   }
 }
 

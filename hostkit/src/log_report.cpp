@@ -212,13 +212,15 @@ void appendHeader(std::string& out, const LogSnapshot& snapshot) {
   if (snapshot.dropped.total() != 0) {
     const DroppedCounts& dropped = snapshot.dropped;
     out += "<p class=\"note\" id=\"dropped-note\">The logger dropped " +
-           std::to_string(dropped.total()) + " older entries to stay within its bounds: " +
-           std::to_string(dropped.apiResponses) + " API responses, " +
-           std::to_string(dropped.warnings) + " warnings, " + std::to_string(dropped.errors) +
-           " errors, " + std::to_string(dropped.infos) + " infos.</p>\n";
+           std::to_string(dropped.total()) +
+           " older entries to stay within its bounds: " + std::to_string(dropped.apiResponses) +
+           " API responses, " + std::to_string(dropped.warnings) + " warnings, " +
+           std::to_string(dropped.errors) + " errors, " + std::to_string(dropped.infos) +
+           " infos.</p>\n";
   }
-  out += "<input id=\"filter\" type=\"search\" placeholder=\"Filter entries (any text)\" "
-         "aria-label=\"Filter entries\">\n</header>\n";
+  out +=
+      "<input id=\"filter\" type=\"search\" placeholder=\"Filter entries (any text)\" "
+      "aria-label=\"Filter entries\">\n</header>\n";
 }
 
 void appendErrors(std::string& out, const std::vector<DTODataSourceLoggedError>& errors) {
@@ -305,8 +307,7 @@ std::string renderLogReport(const LogSnapshot& snapshot) {
   return out;
 }
 
-void writeLogReportFile(const std::filesystem::path& jsonLines,
-                        const std::filesystem::path& html) {
+void writeLogReportFile(const std::filesystem::path& jsonLines, const std::filesystem::path& html) {
   std::ifstream in(jsonLines, std::ios::binary);
   if (!in) failOn(jsonLines, "read the log");
   const std::string page = renderLogReport(readJSONLines(in));

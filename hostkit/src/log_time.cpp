@@ -61,8 +61,8 @@ std::string logTime(Date time) {
 std::optional<Date> parseLogTime(std::string_view text) noexcept {
   // 0123456789012345678901234567890
   // YYYY-MM-DDTHH:MM:SS.nnnnnnnnnZ
-  if (text.size() != 30 || text[4] != '-' || text[7] != '-' || text[10] != 'T' ||
-      text[13] != ':' || text[16] != ':' || text[19] != '.' || text[29] != 'Z') {
+  if (text.size() != 30 || text[4] != '-' || text[7] != '-' || text[10] != 'T' || text[13] != ':' ||
+      text[16] != ':' || text[19] != '.' || text[29] != 'Z') {
     return std::nullopt;
   }
   std::int64_t year, month, day, hour, minute, second, nanos;

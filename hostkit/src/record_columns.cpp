@@ -5,10 +5,10 @@
 namespace ombrix::hostkit::detail {
 
 void raiseIntegerOutOfRange(std::uint64_t value, std::string_view column) {
-  throw StoreError(StoreErrc::valueOutOfRange,
-                   "the integer " + std::to_string(value) +
-                       " is beyond SQLite's signed 64-bit range",
-                   {}, std::string(column));
+  throw StoreError(
+      StoreErrc::valueOutOfRange,
+      "the integer " + std::to_string(value) + " is beyond SQLite's signed 64-bit range", {},
+      std::string(column));
 }
 
 void raiseUnstorableValue(const json::EncoderError& error, std::string_view column) {

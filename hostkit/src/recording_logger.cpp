@@ -128,14 +128,12 @@ void RecordingDTODataSourceLogger::countDropped(std::size_t kind) noexcept {
 }
 
 void RecordingDTODataSourceLogger::keep(Entry&& entry, std::size_t textBytes) noexcept {
-  static_assert(std::is_same_v<std::variant_alternative_t<errorKind, Entry>,
-                               DTODataSourceLoggedError> &&
-                std::is_same_v<std::variant_alternative_t<infoKind, Entry>,
-                               DTODataSourceLoggedInfo> &&
-                std::is_same_v<std::variant_alternative_t<warningKind, Entry>,
-                               DTODataSourceLoggedWarning> &&
-                std::is_same_v<std::variant_alternative_t<apiResponseKind, Entry>,
-                               DTODataSourceLoggedAPIResponse>);
+  static_assert(
+      std::is_same_v<std::variant_alternative_t<errorKind, Entry>, DTODataSourceLoggedError> &&
+      std::is_same_v<std::variant_alternative_t<infoKind, Entry>, DTODataSourceLoggedInfo> &&
+      std::is_same_v<std::variant_alternative_t<warningKind, Entry>, DTODataSourceLoggedWarning> &&
+      std::is_same_v<std::variant_alternative_t<apiResponseKind, Entry>,
+                     DTODataSourceLoggedAPIResponse>);
   // What is evicted is destroyed after the lock is released: an error's destructor is foreign
   // code and may log.
   std::vector<KeptEntry> evicted;
@@ -226,38 +224,34 @@ void RecordingDTODataSourceLogger::logInfo(std::string_view title, const InfoDet
                                            std::string_view function) {
   record(infoKind, infos_, [&] {
     return std::pair(DTODataSourceLoggedInfo(freshId(), std::string(title), detail,
-                                             std::string(file), line, std::string(function),
-                                             now()),
+                                             std::string(file), line, std::string(function), now()),
                      title.size() + detailBytes(detail) + file.size() + function.size());
   });
 }
 
-void RecordingDTODataSourceLogger::logWarning(std::string_view title,
-                                              const WarningDetail& detail, std::string_view file,
-                                              std::int64_t line, std::string_view function) {
+void RecordingDTODataSourceLogger::logWarning(std::string_view title, const WarningDetail& detail,
+                                              std::string_view file, std::int64_t line,
+                                              std::string_view function) {
   record(warningKind, warnings_, [&] {
-    return std::pair(DTODataSourceLoggedWarning(freshId(), std::string(title), detail,
-                                                std::string(file), line, std::string(function),
-                                                now()),
-                     title.size() + detailBytes(detail) + file.size() + function.size());
+    return std::pair(
+        DTODataSourceLoggedWarning(freshId(), std::string(title), detail, std::string(file), line,
+                                   std::string(function), now()),
+        title.size() + detailBytes(detail) + file.size() + function.size());
   });
 }
 
-void RecordingDTODataSourceLogger::logAPIResponse(std::string_view id, std::string_view title,
-                                                  std::string_view apiJSON,
-                                                  std::string_view widgetType,
-                                                  std::string_view actionKey,
-                                                  std::optional<Date> updatedAt,
-                                                  std::string_view file, std::int64_t line,
-                                                  std::string_view function) {
+void RecordingDTODataSourceLogger::logAPIResponse(
+    std::string_view id, std::string_view title, std::string_view apiJSON,
+    std::string_view widgetType, std::string_view actionKey, std::optional<Date> updatedAt,
+    std::string_view file, std::int64_t line, std::string_view function) {
   record(apiResponseKind, apiResponses_, [&] {
     std::string json = redaction_.empty() ? std::string(apiJSON) : redaction_.apply(apiJSON);
     const std::size_t textBytes = id.size() + title.size() + json.size() + widgetType.size() +
                                   actionKey.size() + file.size() + function.size();
     return std::pair(DTODataSourceLoggedAPIResponse(std::string(id), std::string(title),
                                                     std::move(json), std::string(widgetType),
-                                                    std::string(actionKey), std::string(file),
-                                                    line, std::string(function), now(), updatedAt),
+                                                    std::string(actionKey), std::string(file), line,
+                                                    std::string(function), now(), updatedAt),
                      textBytes);
   });
 }

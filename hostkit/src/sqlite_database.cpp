@@ -36,9 +36,7 @@ SqliteStatement::SqliteStatement(sqlite3* db, std::string_view sql) : db_(db) {
 
 SqliteStatement::~SqliteStatement() { sqlite3_finalize(statement_); }
 
-void SqliteStatement::fail(std::string_view what) const {
-  raise(db_, StoreErrc::sqlFailed, what);
-}
+void SqliteStatement::fail(std::string_view what) const { raise(db_, StoreErrc::sqlFailed, what); }
 
 void SqliteStatement::bindNull(int parameter) {
   check(db_, sqlite3_bind_null(statement_, parameter), "bind");
@@ -74,9 +72,7 @@ bool SqliteStatement::step() {
   fail("cannot run " + std::string(sql()));
 }
 
-void SqliteStatement::reset() noexcept {
-  sqlite3_reset(statement_);
-}
+void SqliteStatement::reset() noexcept { sqlite3_reset(statement_); }
 
 int SqliteStatement::columnCount() const noexcept { return sqlite3_column_count(statement_); }
 

@@ -26,8 +26,10 @@ std::string fullMessage(const std::string& reason, const std::string& recordId,
                         const std::string& column) {
   std::string message = "SQLite store: ";
   if (!recordId.empty()) message += "record " + recordId + ", ";
-  if (!column.empty()) message += "column " + column + ": ";
-  else if (!recordId.empty()) message.replace(message.size() - 2, 2, ": ");
+  if (!column.empty())
+    message += "column " + column + ": ";
+  else if (!recordId.empty())
+    message.replace(message.size() - 2, 2, ": ");
   return message + reason;
 }
 

@@ -38,7 +38,7 @@ class ReaderStripes {
     const ReaderStripes& stripes_;
   };
 
- static constexpr std::size_t stripeCount = 16;
+  static constexpr std::size_t stripeCount = 16;
 
   // The calling thread's stripe, for data kept per stripe beside the lock. Threads take stripes
   // in turn, so up to stripeCount threads never share one. Assigned on first use rather than by
@@ -47,7 +47,8 @@ class ReaderStripes {
     constexpr std::size_t unassigned = stripeCount;
     static std::atomic<std::size_t> nextThread{0};
     thread_local std::size_t stripe = unassigned;
-    if (stripe == unassigned) stripe = nextThread.fetch_add(1, std::memory_order_relaxed) % stripeCount;
+    if (stripe == unassigned)
+      stripe = nextThread.fetch_add(1, std::memory_order_relaxed) % stripeCount;
     return stripe;
   }
 

@@ -7,8 +7,8 @@
 #include <string_view>
 #include <vector>
 
-#include "ombrix/json/detail/decoding_failure.hpp"
 #include "json/value_text.hpp"
+#include "ombrix/json/detail/decoding_failure.hpp"
 
 namespace ombrix::json::detail {
 
@@ -16,20 +16,14 @@ namespace {
 
 std::string_view kindName(const boost::json::value& json) {
   switch (json.kind()) {
-    case boost::json::kind::null:
-      return "null";
-    case boost::json::kind::bool_:
-      return "a bool";
+    case boost::json::kind::null: return "null";
+    case boost::json::kind::bool_: return "a bool";
     case boost::json::kind::int64:
     case boost::json::kind::uint64:
-    case boost::json::kind::double_:
-      return "a number";
-    case boost::json::kind::string:
-      return "text";
-    case boost::json::kind::array:
-      return "an array";
-    case boost::json::kind::object:
-      return "an object";
+    case boost::json::kind::double_: return "a number";
+    case boost::json::kind::string: return "text";
+    case boost::json::kind::array: return "an array";
+    case boost::json::kind::object: return "an object";
   }
   return "a value";
 }
@@ -197,9 +191,9 @@ Date readDate(const boost::json::value& json) {
   constexpr double earliest = -9.2e9;
   constexpr double latest = 8.2e9;
   if (!(seconds >= earliest && seconds <= latest)) {
-    raiseDecodingFailure(DecoderErrc::dataCorrupted,
-                         "date " + numberText(seconds) +
-                             " s is outside the clock's range (the years 1677 to 2262)");
+    raiseDecodingFailure(
+        DecoderErrc::dataCorrupted,
+        "date " + numberText(seconds) + " s is outside the clock's range (the years 1677 to 2262)");
   }
   const std::chrono::nanoseconds sinceReference(nanosecondsOfShortestText(seconds));
   return Date{} + referenceDateSinceUnixEpoch + std::chrono::round<Date::duration>(sinceReference);

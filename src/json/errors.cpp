@@ -33,10 +33,8 @@ namespace json {
 const std::error_category& encoderCategory() noexcept {
   static const NamedCategory category("JSONEncoder", [](int code) -> std::string {
     switch (static_cast<EncoderErrc>(code)) {
-      case EncoderErrc::invalidValue:
-        return "invalid value";
-      case EncoderErrc::invalidText:
-        return "text is not valid UTF-8";
+      case EncoderErrc::invalidValue: return "invalid value";
+      case EncoderErrc::invalidText: return "text is not valid UTF-8";
     }
     return "unknown encoder error";
   });
@@ -46,14 +44,10 @@ const std::error_category& encoderCategory() noexcept {
 const std::error_category& decoderCategory() noexcept {
   static const NamedCategory category("JSONDecoder", [](int code) -> std::string {
     switch (static_cast<DecoderErrc>(code)) {
-      case DecoderErrc::typeMismatch:
-        return "type mismatch";
-      case DecoderErrc::keyNotFound:
-        return "key not found";
-      case DecoderErrc::valueNotFound:
-        return "value not found";
-      case DecoderErrc::dataCorrupted:
-        return "data corrupted";
+      case DecoderErrc::typeMismatch: return "type mismatch";
+      case DecoderErrc::keyNotFound: return "key not found";
+      case DecoderErrc::valueNotFound: return "value not found";
+      case DecoderErrc::dataCorrupted: return "data corrupted";
     }
     return "unknown decoder error";
   });
@@ -63,16 +57,11 @@ const std::error_category& decoderCategory() noexcept {
 const std::error_category& parserCategory() noexcept {
   static const NamedCategory category("JSONParser", [](int code) -> std::string {
     switch (static_cast<ParseErrc>(code)) {
-      case ParseErrc::syntaxError:
-        return "syntax error";
-      case ParseErrc::notObjectOrArray:
-        return "the top level is neither an object nor an array";
-      case ParseErrc::numberOutOfRange:
-        return "number out of range";
-      case ParseErrc::invalidUTF8:
-        return "text is not valid UTF-8";
-      case ParseErrc::nestingTooDeep:
-        return "nesting too deep";
+      case ParseErrc::syntaxError: return "syntax error";
+      case ParseErrc::notObjectOrArray: return "the top level is neither an object nor an array";
+      case ParseErrc::numberOutOfRange: return "number out of range";
+      case ParseErrc::invalidUTF8: return "text is not valid UTF-8";
+      case ParseErrc::nestingTooDeep: return "nesting too deep";
     }
     return "unknown parser error";
   });

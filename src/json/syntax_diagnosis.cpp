@@ -97,8 +97,7 @@ class GrammarScanner {
               describeFound(text_, offset) + ")"};
     }
     switch (token_) {
-      case Token::string:
-        return diagnoseInString(offset, atEnd, c);
+      case Token::string: return diagnoseInString(offset, atEnd, c);
       case Token::number:
         if (const char* wanted = digitWanted()) {
           const bool sign = number_ == NumberPart::exponentMark && (c == '+' || c == '-');
@@ -112,8 +111,7 @@ class GrammarScanner {
       case Token::literal:
         if (!atEnd && c == literal_[literalIndex_]) return std::nullopt;
         return literalExpected();
-      case Token::none:
-        break;
+      case Token::none: break;
     }
     if (atEnd ? grammar_ == Grammar::end : isWhitespace(c)) return std::nullopt;
     switch (grammar_) {
@@ -253,29 +251,21 @@ class GrammarScanner {
   // The message of a number cut off where a digit must follow, or nullptr.
   [[nodiscard]] const char* digitWanted() const noexcept {
     switch (number_) {
-      case NumberPart::minus:
-        return "expected a digit after '-'";
-      case NumberPart::dot:
-        return "expected a digit after '.'";
+      case NumberPart::minus: return "expected a digit after '-'";
+      case NumberPart::dot: return "expected a digit after '.'";
       case NumberPart::exponentMark:
-      case NumberPart::exponentSign:
-        return "expected a digit in the exponent";
-      default:
-        return nullptr;
+      case NumberPart::exponentSign: return "expected a digit in the exponent";
+      default: return nullptr;
     }
   }
 
   [[nodiscard]] bool continuesNumber(char c) const noexcept {
     const bool exponentMark = c == 'e' || c == 'E';
     switch (number_) {
-      case NumberPart::zero:
-        return c == '.' || exponentMark;
-      case NumberPart::integer:
-        return isDigit(c) || c == '.' || exponentMark;
-      case NumberPart::fraction:
-        return isDigit(c) || exponentMark;
-      default:
-        return isDigit(c);
+      case NumberPart::zero: return c == '.' || exponentMark;
+      case NumberPart::integer: return isDigit(c) || c == '.' || exponentMark;
+      case NumberPart::fraction: return isDigit(c) || exponentMark;
+      default: return isDigit(c);
     }
   }
 
@@ -291,8 +281,7 @@ class GrammarScanner {
   std::size_t step(std::size_t i) {
     const char c = text_[i];
     switch (token_) {
-      case Token::string:
-        return stepInString(i);
+      case Token::string: return stepInString(i);
       case Token::number:
         if (digitWanted() != nullptr || continuesNumber(c)) return stepInNumber(c);
         token_ = Token::none;  // the number ended before c, which is read between the tokens
@@ -305,8 +294,7 @@ class GrammarScanner {
           valueDone();
         }
         return 1;
-      case Token::none:
-        break;
+      case Token::none: break;
     }
     if (isWhitespace(c)) return 1;
     const bool valueWanted = grammar_ == Grammar::value || grammar_ == Grammar::valueOrArrayEnd;
@@ -342,8 +330,7 @@ class GrammarScanner {
         string_ = StringPart::plain;
         stringIsKey_ = keyWanted;
         return 1;
-      default:
-        break;
+      default: break;
     }
     if (!valueWanted) return 0;
     if (c == '-' || isDigit(c)) {
@@ -404,8 +391,7 @@ class GrammarScanner {
         if (c != 'u') return 0;
         startUnicodeEscape();
         return 1;
-      case StringPart::loneLow:
-        return 0;  // the tokenizer stops right after such an escape
+      case StringPart::loneLow: return 0;  // the tokenizer stops right after such an escape
     }
     return 0;
   }
@@ -454,8 +440,7 @@ class GrammarScanner {
         if (!isDigit(c)) return 0;
         number_ = NumberPart::exponent;
         return 1;
-      default:
-        break;
+      default: break;
     }
     if (c == '.') {
       number_ = NumberPart::dot;

@@ -91,9 +91,9 @@ char* formatFixed(double value, char* out) noexcept {
 template <class Number>
 char* formatECMAScript(Number value, char* out) noexcept {
   char scientific[maxNumberLength];
-  const char* const end =
-      std::to_chars(scientific, scientific + sizeof scientific, value, std::chars_format::scientific)
-          .ptr;
+  const char* const end = std::to_chars(scientific, scientific + sizeof scientific, value,
+                                        std::chars_format::scientific)
+                              .ptr;
   const char* cursor = scientific;
   if (*cursor == '-') *out++ = *cursor++;
   char digits[maxNumberLength];

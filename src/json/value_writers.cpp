@@ -5,10 +5,10 @@
 #include <cstdint>
 #include <cstring>
 
+#include "json/value_text.hpp"
 #include "ombrix/json/detail/encoding_buffers.hpp"
 #include "ombrix/json/detail/encoding_failure.hpp"
 #include "ombrix/json/detail/text_rules.hpp"
-#include "json/value_text.hpp"
 
 namespace ombrix::json::detail {
 

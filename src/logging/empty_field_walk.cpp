@@ -83,18 +83,24 @@ void EmptyFieldWalk::reportLimits() {
   if (!stopped() && linesLeftOut_ == 0) return;
   const auto decimal = [](std::size_t number) {
     char digits[24];
-    return std::string(std::begin(digits), std::to_chars(std::begin(digits), std::end(digits), number).ptr);
+    return std::string(std::begin(digits),
+                       std::to_chars(std::begin(digits), std::end(digits), number).ptr);
   };
   if (stopped()) {
-    line_.assign("- (The walk stopped after ").append(decimal(limits_.maxValues)).append(" values: ");
+    line_.assign("- (The walk stopped after ")
+        .append(decimal(limits_.maxValues))
+        .append(" values: ");
     if (linesLeftOut_ != 0) {
-      line_.append(decimal(linesLeftOut_)).append(" more fields were missing or empty up to there, and ");
+      line_.append(decimal(linesLeftOut_))
+          .append(" more fields were missing or empty up to there, and ");
     }
     line_.append("the rest of the response was not checked.)");
   } else {
-    line_.assign("- (").append(decimal(linesLeftOut_))
+    line_.assign("- (")
+        .append(decimal(linesLeftOut_))
         .append(" more fields were missing or empty; this report lists the first ")
-        .append(decimal(limits_.maxLines)).append(".)");
+        .append(decimal(limits_.maxLines))
+        .append(".)");
   }
   sink_(line_);
 }

@@ -15,7 +15,8 @@ AnyPublisher<T> completedAtOnce() {
 // The subject is held only by the erased stream, so nothing can ever be sent through it.
 FallbackDTODataSourceLogger::FallbackDTODataSourceLogger()
     : loggedAPIResponsesPublisher_(
-          PassthroughSubject<std::vector<DTODataSourceLoggedAPIResponse>>().eraseToAnyPublisher()) {}
+          PassthroughSubject<std::vector<DTODataSourceLoggedAPIResponse>>().eraseToAnyPublisher()) {
+}
 
 std::optional<LocalDTOReader> FallbackDTODataSourceLogger::readLocalDTO() const {
   const std::lock_guard lock(mutex_);
@@ -49,8 +50,7 @@ void FallbackDTODataSourceLogger::setLoggedAPIResponsesPublisher(
 }
 
 void FallbackDTODataSourceLogger::modifyLoggedAPIResponsesPublisher(
-    const std::function<void(AnyPublisher<std::vector<DTODataSourceLoggedAPIResponse>>&)>&
-        modify) {
+    const std::function<void(AnyPublisher<std::vector<DTODataSourceLoggedAPIResponse>>&)>& modify) {
   auto publisher = loggedAPIResponsesPublisher();
   modify(publisher);
   setLoggedAPIResponsesPublisher(std::move(publisher));

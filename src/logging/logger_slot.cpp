@@ -1,9 +1,9 @@
 #include <stdexcept>
 
-#include "ombrix/logging/injected_values.hpp"
 #include "detail/shared_slot.hpp"
 #include "ombrix/logging/dto_data_source_logger_key.hpp"
 #include "ombrix/logging/fallback_dto_data_source_logger.hpp"
+#include "ombrix/logging/injected_values.hpp"
 
 namespace ombrix {
 

@@ -31,8 +31,8 @@ namespace bj = boost::json;
 constexpr std::string_view formatName = "ombrix.defaults";
 
 // The type tag of each PropertyListValue alternative, in the Variant's order.
-constexpr std::array<std::string_view, 8> typeTags = {"bool", "integer", "real", "string",
-                                                       "date", "data",    "array", "dictionary"};
+constexpr std::array<std::string_view, 8> typeTags = {"bool", "integer", "real",  "string",
+                                                      "date", "data",    "array", "dictionary"};
 static_assert(std::variant_size_v<PropertyListValue::Variant> == typeTags.size());
 
 // The file keeps a Date as nanoseconds since 1970: the clock's own ticks, so nothing rounds.
@@ -112,13 +112,13 @@ std::optional<Data> dataFromHex(std::string_view text) {
 // `offset` is valid UTF-8.
 std::string lineAndColumn(std::string_view text, std::size_t offset) {
   const std::string_view before = text.substr(0, offset);
-  const std::size_t line = 1 + static_cast<std::size_t>(std::count(before.begin(), before.end(), '\n'));
+  const std::size_t line =
+      1 + static_cast<std::size_t>(std::count(before.begin(), before.end(), '\n'));
   const std::size_t lineStart = before.rfind('\n') + 1;  // 0 when there is none
   const std::size_t column =
-      1 + static_cast<std::size_t>(std::count_if(before.begin() + static_cast<std::ptrdiff_t>(lineStart),
-                                                 before.end(), [](char c) {
-                                                   return (static_cast<unsigned char>(c) & 0xC0) != 0x80;
-                                                 }));
+      1 + static_cast<std::size_t>(
+              std::count_if(before.begin() + static_cast<std::ptrdiff_t>(lineStart), before.end(),
+                            [](char c) { return (static_cast<unsigned char>(c) & 0xC0) != 0x80; }));
   return "line " + std::to_string(line) + ", column " + std::to_string(column);
 }
 
@@ -140,7 +140,8 @@ class Decoder {
   // The values, once the parser read the whole text without error.
   DefaultsValues finish() {
     if (!topIsObject_) fail("its top level is not a JSON object");
-    if (!format_ || *format_ != formatName) fail("it has no \"format\": \"ombrix.defaults\" member");
+    if (!format_ || *format_ != formatName)
+      fail("it has no \"format\": \"ombrix.defaults\" member");
     if (!version_) fail("its \"version\" is not an integer");
     if (*version_ != defaultsFileVersion) {
       throw UserDefaultsError(UserDefaultsErrc::unsupportedVersion,
@@ -148,8 +149,10 @@ class Decoder {
                                   std::to_string(*version_) + "; this library reads version " +
                                   std::to_string(defaultsFileVersion));
     }
-    if (!repeatedMember_.empty()) fail("it has the member " + quotedForMessage(repeatedMember_) + " twice");
-    if (!unknownMember_.empty()) fail("it has the unknown member " + quotedForMessage(unknownMember_));
+    if (!repeatedMember_.empty())
+      fail("it has the member " + quotedForMessage(repeatedMember_) + " twice");
+    if (!unknownMember_.empty())
+      fail("it has the unknown member " + quotedForMessage(unknownMember_));
     if (!valuesIsObject_) fail("its \"values\" member is missing or not an object");
     if (!valueProblem_.empty()) fail(valueProblem_);
     return std::move(values_);
@@ -255,10 +258,14 @@ class Decoder {
 
   // The message of a tag whose content has the wrong kind.
   static std::string_view wrongContent(std::size_t tag) noexcept {
-    constexpr std::array<std::string_view, 8> messages = {
-        "is not true or false", "is not a signed 64-bit integer", "is not the text of a number",
-        "is not text",          "is not a signed 64-bit integer", "is not hex text",
-        "is not an array",      "is not an object"};
+    constexpr std::array<std::string_view, 8> messages = {"is not true or false",
+                                                          "is not a signed 64-bit integer",
+                                                          "is not the text of a number",
+                                                          "is not text",
+                                                          "is not a signed 64-bit integer",
+                                                          "is not hex text",
+                                                          "is not an array",
+                                                          "is not an object"};
     return messages[tag];
   }
 
@@ -350,7 +357,9 @@ class Decoder {
     switch (parent.kind) {
       case Kind::values: values_.emplace(std::move(parent.key), std::move(value)); break;
       case Kind::array: parent.array.push_back(std::move(value)); break;
-      case Kind::dictionary: parent.dictionary.emplace(std::move(parent.key), std::move(value)); break;
+      case Kind::dictionary:
+        parent.dictionary.emplace(std::move(parent.key), std::move(value));
+        break;
       default: break;
     }
   }
@@ -364,18 +373,21 @@ class Decoder {
         frame.member = static_cast<TopMember>(found - known.begin());
         if (frame.member == TopMember::unknown) {
           if (unknownMember_.empty()) unknownMember_ = text_;
-        } else if (std::exchange(seenMembers_[static_cast<std::size_t>(found - known.begin())], true) && repeatedMember_.empty()) {
+        } else if (std::exchange(seenMembers_[static_cast<std::size_t>(found - known.begin())],
+                                 true) &&
+                   repeatedMember_.empty()) {
           repeatedMember_ = text_;
         }
         break;
       }
       case Kind::values:
       case Kind::dictionary: {
-        const bool repeated = frame.kind == Kind::values ? values_.contains(text_)
-                                                         : frame.dictionary.contains(text_);
+        const bool repeated =
+            frame.kind == Kind::values ? values_.contains(text_) : frame.dictionary.contains(text_);
         if (repeated) {
           if (!skipping()) {
-            valueProblem_ = "the key " + quotedForMessage(text_) + " appears twice" + pointer_.where();
+            valueProblem_ =
+                "the key " + quotedForMessage(text_) + " appears twice" + pointer_.where();
           }
         }
         frame.key = text_;
@@ -385,8 +397,10 @@ class Decoder {
         if (++frame.keys > 1) {
           problemHere("is not an object with one type tag");
         } else {
-          frame.tag = static_cast<std::size_t>(std::find(typeTags.begin(), typeTags.end(), text_) - typeTags.begin());
-          if (frame.tag == typeTags.size()) problemHere("has the unknown type tag " + quotedForMessage(text_));
+          frame.tag = static_cast<std::size_t>(std::find(typeTags.begin(), typeTags.end(), text_) -
+                                               typeTags.begin());
+          if (frame.tag == typeTags.size())
+            problemHere("has the unknown type tag " + quotedForMessage(text_));
         }
         break;
       }
@@ -449,7 +463,8 @@ class Decoder {
         if (scalar.kind == Scalar::text) return PropertyListValue(text_);
         break;
       case 4:
-        if (scalar.kind == Scalar::int64) return PropertyListValue(Date{Date::duration{scalar.integer}});
+        if (scalar.kind == Scalar::int64)
+          return PropertyListValue(Date{Date::duration{scalar.integer}});
         break;
       case 5:
         if (scalar.kind == Scalar::text) {
@@ -485,7 +500,8 @@ std::string encodeDefaultsFile(const DefaultsValues& values) {
   std::vector<const DefaultsValues::value_type*> sorted;
   sorted.reserve(values.size());
   for (const auto& entry : values) sorted.push_back(&entry);
-  std::sort(sorted.begin(), sorted.end(), [](const auto* a, const auto* b) { return a->first < b->first; });
+  std::sort(sorted.begin(), sorted.end(),
+            [](const auto* a, const auto* b) { return a->first < b->first; });
 
   bj::object encodedValues;
   encodedValues.reserve(sorted.size());

@@ -7,8 +7,8 @@
 
 #include <boost/unordered/unordered_flat_map.hpp>
 
-#include "platform/text_hash.hpp"
 #include "ombrix/platform/property_list_value.hpp"
+#include "platform/text_hash.hpp"
 
 namespace ombrix::detail {
 

@@ -151,7 +151,8 @@ std::optional<std::string> readWholeFile(const fs::path& file, std::size_t sizeL
       failRead(file, error.message(), error);
     }
     if (count == 0) return contents;
-    if (contents.size() + static_cast<std::size_t>(count) > sizeLimit) failTooLarge(file, sizeLimit);
+    if (contents.size() + static_cast<std::size_t>(count) > sizeLimit)
+      failTooLarge(file, sizeLimit);
     contents.append(buffer.data(), static_cast<std::size_t>(count));
   }
 }
@@ -166,12 +167,14 @@ fs::path finalTarget(const fs::path& path) {
     const ssize_t size = ::readlink(current.c_str(), buffer.data(), buffer.size());
     if (size < 0) failStep("follow the symbolic link", current, lastError());
     if (static_cast<std::size_t>(size) == buffer.size()) {
-      failStep("follow the symbolic link", current, std::make_error_code(std::errc::filename_too_long));
+      failStep("follow the symbolic link", current,
+               std::make_error_code(std::errc::filename_too_long));
     }
     const fs::path target(std::string(buffer.data(), static_cast<std::size_t>(size)));
     current = target.is_absolute() ? target : directoryOf(current) / target;
   }
-  failStep("follow the symbolic link", path, std::make_error_code(std::errc::too_many_symbolic_link_levels));
+  failStep("follow the symbolic link", path,
+           std::make_error_code(std::errc::too_many_symbolic_link_levels));
 }
 
 DefaultsFileLock::DefaultsFileLock(const fs::path& file) : fd_(-1) {
@@ -215,7 +218,7 @@ void replaceWholeFile(const fs::path& file, std::string_view contents) {
   if (fd.get() < 0) failStep("create a temporary file in", directory, lastError());
   TemporaryFile temporary(pattern);
 
-  if (struct stat replaced {}; ::stat(file.c_str(), &replaced) == 0) {
+  if (struct stat replaced{}; ::stat(file.c_str(), &replaced) == 0) {
     if (::fchmod(fd.get(), replaced.st_mode & 07777) != 0) {
       failStep("set the permissions of", temporary.path(), lastError());
     }

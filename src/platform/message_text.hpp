@@ -46,7 +46,9 @@ inline std::string escapedForMessage(std::string_view text) {
 }
 
 // "\"<key>\"", escaped.
-inline std::string quotedForMessage(std::string_view key) { return '"' + escapedForMessage(key) + '"'; }
+inline std::string quotedForMessage(std::string_view key) {
+  return '"' + escapedForMessage(key) + '"';
+}
 
 inline std::string pathForMessage(const std::filesystem::path& path) {
   return escapedForMessage(path.native());

@@ -56,10 +56,11 @@ std::optional<double> outOfRangeNumber(std::string_view text) noexcept {
   }
   const bool negative = text.front() == '-';
   const auto exponentAt = text.find_first_of("eE");
-  const bool negativeExponent = exponentAt != std::string_view::npos &&
-                                text.substr(exponentAt + 1).starts_with('-');
+  const bool negativeExponent =
+      exponentAt != std::string_view::npos && text.substr(exponentAt + 1).starts_with('-');
   if (negativeExponent) return negative ? -0.0 : 0.0;
-  return negative ? -std::numeric_limits<double>::infinity() : std::numeric_limits<double>::infinity();
+  return negative ? -std::numeric_limits<double>::infinity()
+                  : std::numeric_limits<double>::infinity();
 }
 
 // A trimmed text in std::from_chars' form, which has no leading "+".
@@ -75,9 +76,9 @@ std::optional<Number> numberInText(std::string_view text) noexcept {
 }
 
 bool equalsIgnoringCase(std::string_view text, std::string_view lowerCase) noexcept {
-  return std::equal(text.begin(), text.end(), lowerCase.begin(), lowerCase.end(), [](char a, char b) {
-    return std::tolower(static_cast<unsigned char>(a)) == b;
-  });
+  return std::equal(
+      text.begin(), text.end(), lowerCase.begin(), lowerCase.end(),
+      [](char a, char b) { return std::tolower(static_cast<unsigned char>(a)) == b; });
 }
 
 bool boolFromDouble(double value) noexcept { return value != 0 && !std::isnan(value); }
@@ -136,11 +137,11 @@ struct Exactly {
 
 // ---- Values of any type ----
 
-using AnyScalars = boost::mp11::mp_list<
-    PropertyListValue, PropertyListArray, PropertyListDictionary, bool, std::int64_t, int, long,
-    long long, short, signed char, unsigned char, unsigned short, unsigned, unsigned long,
-    unsigned long long, float, double, std::string, std::string_view, const char*, char*, Date,
-    Data>;
+using AnyScalars =
+    boost::mp11::mp_list<PropertyListValue, PropertyListArray, PropertyListDictionary, bool,
+                         std::int64_t, int, long, long long, short, signed char, unsigned char,
+                         unsigned short, unsigned, unsigned long, unsigned long long, float, double,
+                         std::string, std::string_view, const char*, char*, Date, Data>;
 
 std::string demangled(const std::type_info& type) {
   int status = 0;
@@ -159,7 +160,8 @@ void throwIntegerOutOfRange(std::uintmax_t value) {
                               ": it does not fit in a signed 64-bit integer");
 }
 
-std::optional<PropertyListValue> propertyListValueFromAny(const std::any& value, std::string_view key) {
+std::optional<PropertyListValue> propertyListValueFromAny(const std::any& value,
+                                                          std::string_view key) {
   if (!value.has_value()) return std::nullopt;
   if (const auto* nested = std::any_cast<PropertyListValue>(&value)) requireStorable(key, *nested);
   if (const auto* array = std::any_cast<PropertyListArray>(&value)) requireStorable(key, *array);
@@ -176,8 +178,9 @@ std::optional<PropertyListValue> propertyListValueFromAny(const std::any& value,
   });
   if (!converted) {
     throw UserDefaultsError(UserDefaultsErrc::valueNotStorable,
-                            "UserDefaults: cannot store a value of type " + demangled(value.type()) +
-                                " under key " + quotedForMessage(key) + ": not a property-list type");
+                            "UserDefaults: cannot store a value of type " +
+                                demangled(value.type()) + " under key " + quotedForMessage(key) +
+                                ": not a property-list type");
   }
   return converted;
 }
@@ -191,8 +194,8 @@ namespace {
 std::filesystem::path usablePath(std::filesystem::path file) {
   const auto fail = [&](const std::string& reason) {
     throw UserDefaultsError(UserDefaultsErrc::invalidPath,
-                            "UserDefaults: cannot use the path " + detail::quotedForMessage(file.native()) +
-                                ": " + reason,
+                            "UserDefaults: cannot use the path " +
+                                detail::quotedForMessage(file.native()) + ": " + reason,
                             file);
   };
   if (file.empty()) fail("it is empty");
@@ -219,12 +222,13 @@ struct UserDefaults::State {
   PendingChanges pending;         // guarded like `values`
   std::uint64_t changes = 0;      // counts changes; guarded like `values`
 
-  std::mutex synchronizing;  // one synchronize() at a time; guards the members below
+  std::mutex synchronizing;             // one synchronize() at a time; guards the members below
   std::optional<std::string> fileText;  // the file as this store last read or wrote it
   std::optional<UserDefaultsError> lastFailure;
   // Made in advance: making an error needs memory, which may be what ran out.
   UserDefaultsError outOfMemory{UserDefaultsErrc::writeFailed,
-                                "UserDefaults: cannot synchronize: out of memory", {},
+                                "UserDefaults: cannot synchronize: out of memory",
+                                {},
                                 std::make_error_code(std::errc::not_enough_memory)};
 
   template <class Read>
@@ -261,7 +265,8 @@ struct UserDefaults::State {
       }
       std::swap(values, *fromFile);
     }
-    boost::unordered::erase_if(pending, [&](const auto& entry) { return entry.second <= snapshot; });
+    boost::unordered::erase_if(pending,
+                               [&](const auto& entry) { return entry.second <= snapshot; });
   }
 
   // The file's values with this store's pending changes applied. Call under a reader lock.
@@ -276,7 +281,8 @@ struct UserDefaults::State {
     return fromFile;
   }
 
-  [[nodiscard]] detail::DefaultsValues decode(const std::string& text, const std::filesystem::path& from) const {
+  [[nodiscard]] detail::DefaultsValues decode(const std::string& text,
+                                              const std::filesystem::path& from) const {
     return detail::decodeDefaultsFile(text, from.native());
   }
 
@@ -353,7 +359,8 @@ UserDefaults::UserDefaults(std::filesystem::path file) : state_(std::make_unique
   }
   try {
     detail::removeAbandonedTemporaryFiles(detail::finalTarget(absolute));
-  } catch (const UserDefaultsError&) {  // NOLINT(bugprone-empty-catch): a link loop; nothing to clean
+  } catch (
+      const UserDefaultsError&) {  // NOLINT(bugprone-empty-catch): a link loop; nothing to clean
   }
   state_->file = std::move(absolute);
 }
@@ -444,33 +451,35 @@ bool UserDefaults::bool_(std::string_view key) const {
 std::optional<std::string> UserDefaults::string(std::string_view key) const {
   using Text = std::optional<std::string>;
   return state_->read(key, [](const PropertyListValue* stored) {
-    return convertStored(stored, Text(),
-                         Overloads{[](Exactly<bool> v) { return Text(v.value ? "1" : "0"); },
-                                   [](Exactly<std::int64_t> v) { return Text(std::to_string(v.value)); },
-                                   [](Exactly<double> v) { return Text(detail::shortestText(v.value)); },
-                                   [](Exactly<std::string> v) { return Text(v.value); }});
+    return convertStored(
+        stored, Text(),
+        Overloads{[](Exactly<bool> v) { return Text(v.value ? "1" : "0"); },
+                  [](Exactly<std::int64_t> v) { return Text(std::to_string(v.value)); },
+                  [](Exactly<double> v) { return Text(detail::shortestText(v.value)); },
+                  [](Exactly<std::string> v) { return Text(v.value); }});
   });
 }
 
 std::int64_t UserDefaults::integer(std::string_view key) const {
   return state_->read(key, [](const PropertyListValue* stored) {
-    return convertStored(stored, std::int64_t{0},
-                         Overloads{[](Exactly<bool> v) { return std::int64_t{v.value}; },
-                                   [](Exactly<std::int64_t> v) { return v.value; },
-                                   [](Exactly<double> v) { return integerFromDouble(v.value); },
-                                   [](Exactly<std::string> v) { return integerFromText(v.value); }});
+    return convertStored(
+        stored, std::int64_t{0},
+        Overloads{[](Exactly<bool> v) { return std::int64_t{v.value}; },
+                  [](Exactly<std::int64_t> v) { return v.value; },
+                  [](Exactly<double> v) { return integerFromDouble(v.value); },
+                  [](Exactly<std::string> v) { return integerFromText(v.value); }});
   });
 }
 
 double UserDefaults::double_(std::string_view key) const {
   return state_->read(key, [](const PropertyListValue* stored) {
-    return convertStored(stored, 0.0,
-                         Overloads{[](Exactly<bool> v) { return v.value ? 1.0 : 0.0; },
-                                   [](Exactly<std::int64_t> v) { return static_cast<double>(v.value); },
-                                   [](Exactly<double> v) { return v.value; },
-                                   [](Exactly<std::string> v) {
-                                     return numberInText<double>(v.value).value_or(0.0);
-                                   }});
+    return convertStored(
+        stored, 0.0,
+        Overloads{
+            [](Exactly<bool> v) { return v.value ? 1.0 : 0.0; },
+            [](Exactly<std::int64_t> v) { return static_cast<double>(v.value); },
+            [](Exactly<double> v) { return v.value; },
+            [](Exactly<std::string> v) { return numberInText<double>(v.value).value_or(0.0); }});
   });
 }
 

@@ -137,9 +137,9 @@ void requireNoProblem(std::string_view key, std::vector<ContainerCursor> open,
                       const PropertyListValue* value) {
   requireStorableKey(key);
   if (const auto problem = storageProblem(open, value); !problem.empty()) {
-    throw UserDefaultsError(UserDefaultsErrc::valueNotStorable,
-                            "UserDefaults: cannot store the value under key " +
-                                quotedForMessage(key) + ": " + problem);
+    throw UserDefaultsError(
+        UserDefaultsErrc::valueNotStorable,
+        "UserDefaults: cannot store the value under key " + quotedForMessage(key) + ": " + problem);
   }
 }
 

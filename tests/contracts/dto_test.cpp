@@ -1,5 +1,5 @@
-#include "ombrix/contracts/any_dto.hpp"
 #include "ombrix/contracts/dto.hpp"
+#include "ombrix/contracts/any_dto.hpp"
 
 #include <gtest/gtest.h>
 

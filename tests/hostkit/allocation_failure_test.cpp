@@ -54,15 +54,14 @@ bool failsAfter(long allocations, const Call& call) {
 class LoggingWithoutMemory : public ::testing::TestWithParam<std::size_t> {};
 
 TEST_P(LoggingWithoutMemory, KeepsOrCountsEveryEntryAndNeverThrows) {
-  RecordingDTODataSourceLogger logger(RecordingOptions{.maxEntries = GetParam(),
-                                                       .redactedMembers = {"token"}});
+  RecordingDTODataSourceLogger logger(
+      RecordingOptions{.maxEntries = GetParam(), .redactedMembers = {"token"}});
   std::size_t published = 0;
-  auto subscription =
-      logger.loggedAPIResponsesPublisher().sink([&](const auto&) { ++published; });
+  auto subscription = logger.loggedAPIResponsesPublisher().sink([&](const auto&) { ++published; });
   const std::string json = R"({"token":"secret","text":")" + std::string(100, 'x') + "\"}";
   const auto log = [&] {
-    logger.logAPIResponse("an-id-longer-than-sso", "A title longer than sso", json, "card",
-                          "open", std::nullopt, "a/file/name/longer/than/sso.cpp", 1, "fn");
+    logger.logAPIResponse("an-id-longer-than-sso", "A title longer than sso", json, "card", "open",
+                          std::nullopt, "a/file/name/longer/than/sso.cpp", 1, "fn");
   };
   log();  // the thread's UUID generator and the ring exist from here on
 

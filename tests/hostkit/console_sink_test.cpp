@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "support/temporary_directory.hpp"
 #include "ombrix/hostkit/recording_logger.hpp"
+#include "support/temporary_directory.hpp"
 
 namespace {
 

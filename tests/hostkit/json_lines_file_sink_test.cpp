@@ -9,9 +9,9 @@
 #include <thread>
 #include <vector>
 
-#include "support/temporary_directory.hpp"
 #include "ombrix/hostkit/json_lines.hpp"
 #include "ombrix/hostkit/recording_logger.hpp"
+#include "support/temporary_directory.hpp"
 
 namespace {
 
@@ -117,7 +117,8 @@ TEST_F(FileSink, ConcurrentEntriesArriveWholeAndOnce) {
     std::vector<std::jthread> workers;
     for (int t = 0; t < threads; ++t) {
       workers.emplace_back([&, t] {
-        for (int i = 0; i < perThread; ++i) logResponse(std::to_string(t) + ":" + std::to_string(i));
+        for (int i = 0; i < perThread; ++i)
+          logResponse(std::to_string(t) + ":" + std::to_string(i));
       });
     }
     workers.clear();

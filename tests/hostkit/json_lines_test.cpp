@@ -20,7 +20,8 @@ using ombrix::hostkit::LogSnapshot;
 using ombrix::hostkit::RecordingDTODataSourceLogger;
 using ombrix::hostkit::RecordingOptions;
 
-std::string exported(const LogSnapshot& snapshot, const ombrix::hostkit::Redaction& redaction = {}) {
+std::string exported(const LogSnapshot& snapshot,
+                     const ombrix::hostkit::Redaction& redaction = {}) {
   std::ostringstream out;
   ombrix::hostkit::writeJSONLines(out, snapshot, redaction);
   return out.str();
@@ -42,11 +43,15 @@ LogSnapshot richSnapshot() {
   logger.logWarning("Incomplete Payload (Article)",
                     WarningDetail::simple("Missing fields:\n  author.name\n  tags"), "w.cpp", 0,
                     "check");
-  logger.logAPIResponse("a-1", "Art\xC3\xA9" "cle <b>", "{\n  \"x\" : \"\\u0001/\"\n}", "card",
-                        "open", ombrix::Date{std::chrono::nanoseconds(1'700'000'000'123'456'789)},
-                        "r.cpp", 42, "fetch");
+  logger.logAPIResponse("a-1",
+                        "Art\xC3\xA9"
+                        "cle <b>",
+                        "{\n  \"x\" : \"\\u0001/\"\n}", "card", "open",
+                        ombrix::Date{std::chrono::nanoseconds(1'700'000'000'123'456'789)}, "r.cpp",
+                        42, "fetch");
   logger.logAPIResponse("bad-\xFF", "", "not json\t", "", "", std::nullopt, "", 0, "");
-  logger.logError(std::make_exception_ptr(std::runtime_error("disk \"full\"")), "e.cpp", 5, "store");
+  logger.logError(std::make_exception_ptr(std::runtime_error("disk \"full\"")), "e.cpp", 5,
+                  "store");
   logger.logError(std::make_exception_ptr(CustomFailure{}), "e.cpp", 6, "store");
   logger.logError(nullptr, "e.cpp", 7, "store");
   return logger.snapshot();
@@ -138,8 +143,7 @@ TEST(JSONLines, WritesAHeaderThenEntriesInTheOrderTheyWereLogged) {
 TEST(JSONLines, TheExportAppliesItsRedaction) {
   RecordingDTODataSourceLogger logger;
   logger.logAPIResponse("r", "T", R"({"token":"secret"})", "w", "a", std::nullopt, "f", 2, "g");
-  const std::string text =
-      exported(logger.snapshot(), ombrix::hostkit::Redaction({"token"}));
+  const std::string text = exported(logger.snapshot(), ombrix::hostkit::Redaction({"token"}));
   EXPECT_EQ(text.find("secret"), std::string::npos);
   EXPECT_NE(text.find("[REDACTED]"), std::string::npos);
 }
@@ -150,9 +154,8 @@ TEST(JSONLines, SkipsEmptyLinesAndUnknownMembers) {
       R"({"kind":"dropped","errors":1,"infos":2,"warnings":3,"apiResponses":4,"extra":[]})"
       "\n  \n"
       R"({"kind":"dropped","errors":1,"infos":0,"warnings":0,"apiResponses":0})");
-  EXPECT_EQ(snapshot.dropped,
-            (ombrix::hostkit::DroppedCounts{.errors = 2, .infos = 2, .warnings = 3,
-                                            .apiResponses = 4}));
+  EXPECT_EQ(snapshot.dropped, (ombrix::hostkit::DroppedCounts{
+                                  .errors = 2, .infos = 2, .warnings = 3, .apiResponses = 4}));
 }
 
 struct BadInput {
@@ -222,14 +225,15 @@ INSTANTIATE_TEST_SUITE_P(
                           R"("file":"f","line":1,"function":"g",)"
                           R"("timestamp":"2026-12-24T03:12:45.120000000Z"})",
                  2, "detail case \"diff\""},
-        BadInput{"HalfNullError",
-                 header +
-                     R"({"kind":"error","id":"0b6cfa5c-2f0e-4a1e-9a49-6b2b8b9a7d10","errorType":null,"message":"m","file":"f","line":1,"function":"g","timestamp":"2026-12-24T03:12:45.120000000Z"})",
-                 2, "both be null"},
-        BadInput{"NegativeDroppedCount",
-                 header +
-                     R"({"kind":"dropped","errors":-1,"infos":0,"warnings":0,"apiResponses":0})",
-                 2, "member \"errors\" is not a count"}),
+        BadInput{
+            "HalfNullError",
+            header +
+                R"({"kind":"error","id":"0b6cfa5c-2f0e-4a1e-9a49-6b2b8b9a7d10","errorType":null,"message":"m","file":"f","line":1,"function":"g","timestamp":"2026-12-24T03:12:45.120000000Z"})",
+            2, "both be null"},
+        BadInput{
+            "NegativeDroppedCount",
+            header + R"({"kind":"dropped","errors":-1,"infos":0,"warnings":0,"apiResponses":0})", 2,
+            "member \"errors\" is not a count"}),
     [](const auto& info) { return info.param.name; });
 
 }  // namespace

@@ -1,7 +1,7 @@
 #include "ombrix/hostkit/log_report.hpp"
 
-#include <gtest/gtest.h>
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -17,10 +17,10 @@
 
 #include <boost/json/parse.hpp>
 
-#include "support/temporary_directory.hpp"
 #include "ombrix/hostkit/error_description.hpp"
 #include "ombrix/hostkit/json_lines.hpp"
 #include "ombrix/hostkit/recording_logger.hpp"
+#include "support/temporary_directory.hpp"
 
 extern char** environ;
 
@@ -70,9 +70,9 @@ LogSnapshot syncRun() {
     std::string title = titles[static_cast<std::size_t>(i) % 3];
     if (i == 5) title = hostileTitle;
     if (i == 7) title = scriptTitle;
-    const std::string json = "{\n  \"id\" : \"r-" + std::to_string(i) +
-                             "\",\n  \"body\" : \"</pre><b>not bold</b>\",\n  \"n\" : " +
-                             std::to_string(i) + "\n}";
+    const std::string json =
+        "{\n  \"id\" : \"r-" + std::to_string(i) +
+        "\",\n  \"body\" : \"</pre><b>not bold</b>\",\n  \"n\" : " + std::to_string(i) + "\n}";
     logger.logAPIResponse("r-" + std::to_string(i), title, json, "widget-" + std::to_string(i % 3),
                           "open", std::nullopt, "sync.cpp", 20, "decode");
   }
@@ -139,10 +139,16 @@ class Browser {
                   const fs::path& netLog) {
     const fs::path profile = work_ / ("profile-" + std::to_string(runs_++));
     fs::create_directories(profile);
-    std::vector<std::string> args = {"timeout", "120", chromium.string(), "--headless",
-                                     "--disable-gpu", "--disable-quic", "--no-first-run",
+    std::vector<std::string> args = {"timeout",
+                                     "120",
+                                     chromium.string(),
+                                     "--headless",
+                                     "--disable-gpu",
+                                     "--disable-quic",
+                                     "--no-first-run",
                                      "--disable-background-networking",
-                                     "--disable-component-update", "--disable-sync",
+                                     "--disable-component-update",
+                                     "--disable-sync",
                                      "--user-data-dir=" + profile.string(),
                                      "--log-net-log=" + netLog.string(),
                                      "--window-size=1280,1400"};
@@ -167,8 +173,8 @@ class Browser {
     EXPECT_EQ(spawned, 0) << "cannot start chromium";
     int status = 0;
     if (spawned == 0) ::waitpid(pid, &status, 0);
-    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0)
-        << "chromium failed:\n" << readFile(err);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "chromium failed:\n"
+                                                               << readFile(err);
     return readFile(out);
   }
 
@@ -293,9 +299,7 @@ TEST_F(LogReportInChromium, CountsEachKind) {
   }
 }
 
-TEST_F(LogReportInChromium, FetchesNothing) {
-  EXPECT_EQ(*requests_, std::vector<std::string>{});
-}
+TEST_F(LogReportInChromium, FetchesNothing) { EXPECT_EQ(*requests_, std::vector<std::string>{}); }
 
 // The check above would see a request: a page with a remote image shows up in it.
 TEST_F(LogReportInChromium, TheNetworkCheckSeesARemoteImage) {
@@ -327,9 +331,9 @@ TEST_F(LogReportInChromium, TheFilterHidesWhatDoesNotMatch) {
   EXPECT_EQ(shown, weatherCards);
   EXPECT_EQ(hidden + shown, snapshot.apiResponses.size() + snapshot.warnings.size() +
                                 snapshot.errors.size() + snapshot.infos.size());
-  EXPECT_NE(dom.find(std::to_string(weatherCards) + " shown of </span>" +
-                     std::to_string(responseCount)),
-            std::string::npos);
+  EXPECT_NE(
+      dom.find(std::to_string(weatherCards) + " shown of </span>" + std::to_string(responseCount)),
+      std::string::npos);
 }
 
 // Leaves a screenshot in the build tree for a person to look at.

@@ -23,10 +23,10 @@
 
 namespace {
 
-using StoreTest::Article;
-using StoreTest::Gauge;
 using hostkit_test::articles;
 using hostkit_test::date;
+using StoreTest::Article;
+using StoreTest::Gauge;
 
 // What one parameter was given; nested values are compared as the JSON their text spells.
 using Bound = std::variant<std::monostate, std::int64_t, double, std::string, boost::json::value>;
@@ -74,8 +74,19 @@ std::map<int, Bound> straightFromTheDescription(const Record& record) {
 
 std::vector<Article> edgeCases() {
   std::vector<Article> cases = articles(30);
-  const double doubles[] = {0.0, -0.0, 1.0, -1.0, 1e6, 1e15, 1e16, 1e21, 123456789012345678.0,
-                            0.1, 5e-324, std::numeric_limits<double>::max(), -9.007199254740993e15};
+  const double doubles[] = {0.0,
+                            -0.0,
+                            1.0,
+                            -1.0,
+                            1e6,
+                            1e15,
+                            1e16,
+                            1e21,
+                            123456789012345678.0,
+                            0.1,
+                            5e-324,
+                            std::numeric_limits<double>::max(),
+                            -9.007199254740993e15};
   for (std::size_t i = 0; i < std::size(doubles); ++i) {
     Article article = cases[i];
     article.score = doubles[i];

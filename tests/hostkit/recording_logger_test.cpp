@@ -219,7 +219,8 @@ TEST(RecordingLogger, PublishesTheEntryAfterKeepingItAndOutsideTheLock) {
     order.push_back("list:" + entries.at(0).id());
     if (entries.at(0).id() == "outer") logResponse(logger, "inner");
   });
-  auto errors = logger.newErrorEmittedPublisher().sink([&](ombrix::Void) { order.push_back("error"); });
+  auto errors =
+      logger.newErrorEmittedPublisher().sink([&](ombrix::Void) { order.push_back("error"); });
   auto logs = logger.newLogEmittedPublisher().sink([&](ombrix::Void) { order.push_back("log"); });
   logResponse(logger, "outer");
   EXPECT_EQ(keptWhenPublished, 2u);  // the inner call ran last and saw both
@@ -248,8 +249,9 @@ TEST(RecordingLogger, RedactsMembersAtAnyDepthBeforeKeepingAndPublishing) {
   std::string published;
   auto subscription = logger.loggedAPIResponsesPublisher().sink(
       [&](const auto& entries) { published = entries.at(0).apiJSON(); });
-  logResponse(logger, "r",
-              R"({"user":{"name":"ann","PASSWORD":"hunter2"},"headers":[{"authorization":"Bearer x"}]})");
+  logResponse(
+      logger, "r",
+      R"({"user":{"name":"ann","PASSWORD":"hunter2"},"headers":[{"authorization":"Bearer x"}]})");
   const std::string kept = logger.snapshot().apiResponses.at(0).apiJSON();
   EXPECT_EQ(kept, published);
   EXPECT_EQ(kept.find("hunter2"), std::string::npos);
@@ -266,9 +268,8 @@ TEST(RecordingLogger, StoresTheLocalReader) {
     ++calls;
     done(std::optional<ombrix::AnyDTO>{});
   });
-  logger.modifyReadLocalDTO([](std::optional<ombrix::LocalDTOReader>& reader) {
-    ASSERT_TRUE(reader.has_value());
-  });
+  logger.modifyReadLocalDTO(
+      [](std::optional<ombrix::LocalDTOReader>& reader) { ASSERT_TRUE(reader.has_value()); });
   const auto reader = logger.readLocalDTO();
   ASSERT_TRUE(reader.has_value());
   (*reader)("a", "b", "c", std::nullopt, [](ombrix::LocalDTOResult) {});

@@ -6,8 +6,8 @@
 #include <unistd.h>
 
 #include <cmath>
-#include <filesystem>
 #include <cstdint>
+#include <filesystem>
 #include <limits>
 #include <ranges>
 #include <string>
@@ -20,13 +20,13 @@
 
 namespace {
 
+using hostkit_test::articles;
+using hostkit_test::date;
 using ombrix::hostkit::SqliteStore;
 using ombrix::hostkit::StoreErrc;
 using ombrix::hostkit::StoreError;
 using StoreTest::Article;
 using StoreTest::Order;
-using hostkit_test::articles;
-using hostkit_test::date;
 
 constexpr double writeTime = 7.5e8 + 0.25;
 
@@ -57,11 +57,11 @@ TEST_F(SqliteStoreTest, TheTableHasTheIdColumnAndAllOthersAndCreatingItAgainChan
                       std::string(row.at("type").as_string()) +
                       (row.at("pk").as_int64() == 1 ? " PK" : ""));
   }
-  EXPECT_EQ(columns, (std::vector<std::string>{
-                         "id TEXT PK", "widget_type TEXT", "action_key TEXT", "title TEXT",
-                         "updated_at REAL", "views INTEGER", "score REAL", "pinned INTEGER",
-                         "checksum INTEGER", "subtitle TEXT", "tags TEXT", "meta TEXT",
-                         "thumbnail TEXT"}));
+  EXPECT_EQ(columns,
+            (std::vector<std::string>{
+                "id TEXT PK", "widget_type TEXT", "action_key TEXT", "title TEXT",
+                "updated_at REAL", "views INTEGER", "score REAL", "pinned INTEGER",
+                "checksum INTEGER", "subtitle TEXT", "tags TEXT", "meta TEXT", "thumbnail TEXT"}));
   EXPECT_EQ(store.count<Article>(), 3);
 }
 
@@ -132,7 +132,9 @@ const FailingRecord failingRecords[] = {
     {"TextNotUTF8", [](Article& a) { a.title = "caf\xe9"; }, StoreErrc::invalidValue, "title",
      nullptr},
     {"InfinityInANestedRecord",
-     [](Article& a) { a.tags = {{"x", std::numeric_limits<double>::infinity()}}; },
+     [](Article& a) {
+       a.tags = {{"x", std::numeric_limits<double>::infinity()}};
+     },
      StoreErrc::invalidValue, "tags", nullptr},
     {"DuplicateIdInTheBatch", [](Article& a) { a.id = "a2"; }, StoreErrc::sqlFailed, "", nullptr,
      false},
@@ -204,9 +206,9 @@ TEST_F(SqliteStoreTest, AProcessKilledInTheMiddleOfABatchLeavesNoneOfIt) {
     int written = 0;
     // The records are handed over one by one; the process dies at the 3000th.
     store.insert(batch | std::views::transform([&](const Article& article) {
-                            if (++written == 3000) ::raise(SIGKILL);
-                            return article;
-                          }));
+                   if (++written == 3000) ::raise(SIGKILL);
+                   return article;
+                 }));
     ::_exit(0);  // not reached
   }
   int status = 0;
@@ -245,9 +247,10 @@ TEST_F(SqliteStoreTest, KeywordsAndOddCharactersAreQuotedAndTheSchemaLivesInItsO
 
 TEST_F(SqliteStoreTest, OrdinaryNamesKeepTheLibrarysStatementAndAddUpdatedAt) {
   const std::string_view derived = ombrix::deriveSqlAndKeys<Article>().sql;
-  ASSERT_EQ(derived,
-            "INSERT INTO articles (id, widget_type, action_key, title, views, score, pinned, "
-            "checksum, subtitle, tags, meta, thumbnail) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)");
+  ASSERT_EQ(
+      derived,
+      "INSERT INTO articles (id, widget_type, action_key, title, views, score, pinned, "
+      "checksum, subtitle, tags, meta, thumbnail) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)");
   EXPECT_EQ(SqliteStore::writeStatement<Article>(false),
             "INSERT INTO articles (id, widget_type, action_key, title, views, score, pinned, "
             "checksum, subtitle, tags, meta, thumbnail, updated_at) VALUES (?, ?, ?, ?, ?, ?, ?, "

@@ -41,11 +41,22 @@ struct Article {
   ombrix::Data thumbnail;
 
   enum class CodingKeys {
-    id, widgetType, actionKey, title, updatedAt, views, score, pinned, checksum, subtitle, tags,
-    meta, thumbnail
+    id,
+    widgetType,
+    actionKey,
+    title,
+    updatedAt,
+    views,
+    score,
+    pinned,
+    checksum,
+    subtitle,
+    tags,
+    meta,
+    thumbnail
   };
-  BOOST_DESCRIBE_NESTED_ENUM(CodingKeys, id, widgetType, actionKey, title, updatedAt, views,
-                             score, pinned, checksum, subtitle, tags, meta, thumbnail)
+  BOOST_DESCRIBE_NESTED_ENUM(CodingKeys, id, widgetType, actionKey, title, updatedAt, views, score,
+                             pinned, checksum, subtitle, tags, meta, thumbnail)
   friend constexpr std::string_view stringValue(CodingKeys key) {
     switch (key) {
       case CodingKeys::widgetType: return "widget_type";
@@ -72,8 +83,9 @@ struct Article {
 
   friend bool operator==(const Article&, const Article&) = default;
 };
-BOOST_DESCRIBE_STRUCT(Article, (), (id, widgetType, actionKey, title, updatedAt, views, score,
-                                    pinned, checksum, subtitle, tags, meta, thumbnail))
+BOOST_DESCRIBE_STRUCT(Article, (),
+                      (id, widgetType, actionKey, title, updatedAt, views, score, pinned, checksum,
+                       subtitle, tags, meta, thumbnail))
 inline std::size_t hashValue(const Article& article) { return ombrix::DescribedHash{}(article); }
 
 // The table "order" in the schema "from", with columns that SQLite would not take unquoted.

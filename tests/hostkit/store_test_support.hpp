@@ -5,8 +5,8 @@
 #include <vector>
 
 #include "hostkit/store_records.hpp"
-#include "support/temporary_directory.hpp"
 #include "ombrix/values/date.hpp"
+#include "support/temporary_directory.hpp"
 
 namespace hostkit_test {
 
@@ -40,7 +40,8 @@ inline std::vector<StoreTest::Article> articles(std::size_t count, std::size_t f
     article.checksum = n % 5 == 0 ? static_cast<std::uint64_t>(INT64_MAX) : n;
     if (n % 3 != 1) article.subtitle = n % 3 == 0 ? "" : "sub";
     for (std::size_t t = 0; t < n % 3; ++t) {
-      article.tags.push_back({"tag" + std::to_string(t), t == 0 ? std::optional(1.5) : std::nullopt});
+      article.tags.push_back(
+          {"tag" + std::to_string(t), t == 0 ? std::optional(1.5) : std::nullopt});
     }
     if (n % 2 == 0) article.meta = {{"lang", "de"}, {"source", "feed"}};
     article.thumbnail = ombrix::Data(std::string_view(n % 2 == 0 ? "\x01\x02\xff" : ""));

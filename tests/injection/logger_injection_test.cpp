@@ -12,9 +12,9 @@
 #include <vector>
 
 #include "logging/recording_logger.hpp"
-#include "ombrix/logging/injected_values.hpp"
 #include "ombrix/logging/dto_data_source_logger_key.hpp"
 #include "ombrix/logging/fallback_dto_data_source_logger.hpp"
+#include "ombrix/logging/injected_values.hpp"
 #include "ombrix/platform/object_identity.hpp"
 
 namespace {
@@ -39,10 +39,10 @@ void inFreshProcess(Scenario scenario) {
       ::testing::ExitedWithCode(0), "");
 }
 
-#define CHECK_OR_FAIL(condition)                                   \
-  if (!(condition)) {                                              \
+#define CHECK_OR_FAIL(condition)                                        \
+  if (!(condition)) {                                                   \
     std::cerr << "check failed: " #condition " (" << __LINE__ << ")\n"; \
-    return false;                                                  \
+    return false;                                                       \
   }
 
 TEST(LoggerInjection, FirstReadThroughEitherPathGivesOneFallbackLogger) {

@@ -72,19 +72,23 @@ TEST(Decode, ReadsBackWhatTheEncoderWrote) {
 // The edges of the number types come back bit for bit: the largest float (whose shortest text
 // reads as a double a little above it), subnormals and the sign of zero.
 TEST(Decode, ExtremeNumbersComeBackBitForBit) {
-  const std::vector<float> floats{std::numeric_limits<float>::max(), -std::numeric_limits<float>::max(),
+  const std::vector<float> floats{std::numeric_limits<float>::max(),
+                                  -std::numeric_limits<float>::max(),
                                   std::numeric_limits<float>::denorm_min(), -0.0F};
-  const std::vector<double> doubles{std::numeric_limits<double>::max(), std::numeric_limits<double>::denorm_min(),
-                                    -0.0, 0.0};
+  const std::vector<double> doubles{std::numeric_limits<double>::max(),
+                                    std::numeric_limits<double>::denorm_min(), -0.0, 0.0};
   const auto floatsBack = decode<std::vector<float>>(encode(floats));
   const auto doublesBack = decode<std::vector<double>>(encode(doubles));
   ASSERT_EQ(floatsBack.size(), floats.size());
   ASSERT_EQ(doublesBack.size(), doubles.size());
   for (std::size_t i = 0; i < floats.size(); ++i) {
-    EXPECT_EQ(std::bit_cast<std::uint32_t>(floatsBack[i]), std::bit_cast<std::uint32_t>(floats[i])) << i;
+    EXPECT_EQ(std::bit_cast<std::uint32_t>(floatsBack[i]), std::bit_cast<std::uint32_t>(floats[i]))
+        << i;
   }
   for (std::size_t i = 0; i < doubles.size(); ++i) {
-    EXPECT_EQ(std::bit_cast<std::uint64_t>(doublesBack[i]), std::bit_cast<std::uint64_t>(doubles[i])) << i;
+    EXPECT_EQ(std::bit_cast<std::uint64_t>(doublesBack[i]),
+              std::bit_cast<std::uint64_t>(doubles[i]))
+        << i;
   }
   EXPECT_THROW((void)decode<std::vector<float>>("[3.5e38]"), DecoderError);
 }

@@ -310,30 +310,14 @@ std::string referenceQuoted(std::string_view text) {
   for (const char c : text) {
     const auto byte = static_cast<unsigned char>(c);
     switch (c) {
-      case '"':
-        out += "\\\"";
-        break;
-      case '\\':
-        out += "\\\\";
-        break;
-      case '/':
-        out += "\\/";
-        break;
-      case '\b':
-        out += "\\b";
-        break;
-      case '\f':
-        out += "\\f";
-        break;
-      case '\n':
-        out += "\\n";
-        break;
-      case '\r':
-        out += "\\r";
-        break;
-      case '\t':
-        out += "\\t";
-        break;
+      case '"': out += "\\\""; break;
+      case '\\': out += "\\\\"; break;
+      case '/': out += "\\/"; break;
+      case '\b': out += "\\b"; break;
+      case '\f': out += "\\f"; break;
+      case '\n': out += "\\n"; break;
+      case '\r': out += "\\r"; break;
+      case '\t': out += "\\t"; break;
       default:
         if (byte < 0x20) {
           constexpr std::string_view hex = "0123456789abcdef";
@@ -527,7 +511,8 @@ TEST(Encode, NestingDeeperThanTheLimitFailsInsteadOfOverflowingTheStack) {
 TEST(Encode, WritesEveryDescribedMemberWhateverItsAccess) {
   const Shop::Guarded guarded("shown", "kept", 7);
   EXPECT_EQ(encode(guarded), R"({"open":"shown","shared":7,"secret":"kept"})");
-  EXPECT_EQ(encode(guarded, {.sortedKeys = true}), R"({"open":"shown","secret":"kept","shared":7})");
+  EXPECT_EQ(encode(guarded, {.sortedKeys = true}),
+            R"({"open":"shown","secret":"kept","shared":7})");
 }
 
 // The string handed back holds little more than its text, whatever came before on the thread.

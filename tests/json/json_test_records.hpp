@@ -18,10 +18,10 @@
 #include <boost/uuid/string_generator.hpp>
 #include <boost/uuid/uuid.hpp>
 
-#include "ombrix/values/data.hpp"
-#include "ombrix/values/date.hpp"
 #include "ombrix/json/decode.hpp"
 #include "ombrix/json/encoder.hpp"
+#include "ombrix/values/data.hpp"
+#include "ombrix/values/date.hpp"
 
 namespace Shop {
 

@@ -40,7 +40,9 @@ void expectECMAScriptForm(double value) {
   // Scientific: in fixed notation std::to_chars writes integers with all their digits.
   const char* end =
       std::to_chars(shortest, shortest + sizeof shortest, value, std::chars_format::scientific).ptr;
-  EXPECT_EQ(significantDigits(text), significantDigits(std::string(shortest, static_cast<std::size_t>(end - shortest)))) << text;
+  EXPECT_EQ(significantDigits(text),
+            significantDigits(std::string(shortest, static_cast<std::size_t>(end - shortest))))
+      << text;
   const double magnitude = std::abs(value);
   const bool fixed = magnitude == 0 || (magnitude >= 1e-6 && magnitude < 1e21);
   EXPECT_EQ(text.find('e') == std::string::npos, fixed) << text;
@@ -55,9 +57,8 @@ TEST(NumberText, IsTheShortestDigitsInECMAScriptLayout) {
     expectECMAScriptForm(std::bit_cast<double>(random() & 0x7FEF'FFFF'FFFF'FFFFULL));
     expectECMAScriptForm(static_cast<double>(random() % 100'000'000'000'000'000ULL) /
                          std::pow(10.0, static_cast<int>(random() % 16)));
-    expectECMAScriptForm(static_cast<double>(static_cast<std::int64_t>(random() % 2'000'000)) /
-                             100.0 -
-                         10'000);
+    expectECMAScriptForm(
+        static_cast<double>(static_cast<std::int64_t>(random() % 2'000'000)) / 100.0 - 10'000);
     expectECMAScriptForm(static_cast<double>(random() % 1'000'000) *
                          std::pow(10.0, static_cast<int>(random() % 24)));
     expectECMAScriptForm(static_cast<double>(random() % 1'000'000) /

@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <bit>
-#include <boost/json/serialize.hpp>
 #include <charconv>
 #include <cmath>
 #include <cstdint>
@@ -11,6 +10,7 @@
 #include <random>
 #include <string>
 #include <string_view>
+#include <boost/json/serialize.hpp>
 
 #include "json/case_name.hpp"
 #include "json/value_text.hpp"

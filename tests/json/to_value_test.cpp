@@ -59,8 +59,7 @@ void expectIdentical(const boost::json::value& actual, const boost::json::value&
       }
       break;
     }
-    default:
-      EXPECT_EQ(actual, expected) << path;
+    default: EXPECT_EQ(actual, expected) << path;
   }
 }
 
@@ -218,7 +217,8 @@ TEST(ToValue, FailsLikeTheEncoderOnValuesNestedBeyondTheLimit) {
   cycle->next = cycle;
   EXPECT_THAT(sameFailure(*cycle), ::testing::EndsWith("nesting is deeper than 512 levels"));
   cycle->next.reset();
-  EXPECT_NO_THROW((void)ombrix::json::toValue(Shop::DeepChain(ombrix::json::maxEncodingDepth / 2).root));
+  EXPECT_NO_THROW(
+      (void)ombrix::json::toValue(Shop::DeepChain(ombrix::json::maxEncodingDepth / 2).root));
 }
 
 TEST(ToValue, HoldsEveryDescribedMemberWhateverItsAccess) {

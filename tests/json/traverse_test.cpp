@@ -80,9 +80,9 @@ TEST(Traverse, HandsASinkEveryValueInTheOrderOfTheText) {
                                      "double 1.500000", "}", "]", ", member labels at 1", "( of 1",
                                      "key k", "text v", ")", "}"));
   // Absent optionals are left out of records and null elsewhere; own encodings arrive as text.
-  EXPECT_THAT(eventsOf(std::vector<std::optional<Shop::Point>>{std::nullopt, Shop::Point{1, 2}}),
-              ::testing::ElementsAre("[ of 2", "element 0", "null", "element 1", "json [1,2]",
-                                     "]"));
+  EXPECT_THAT(
+      eventsOf(std::vector<std::optional<Shop::Point>>{std::nullopt, Shop::Point{1, 2}}),
+      ::testing::ElementsAre("[ of 2", "element 0", "null", "element 1", "json [1,2]", "]"));
   EXPECT_THAT(eventsOf(Shop::Nothing{}), ::testing::ElementsAre("{", "} empty"));
   EXPECT_THAT(eventsOf(std::uint64_t{1} << 63), ::testing::ElementsAre("uint 9223372036854775808"));
 }
@@ -112,7 +112,8 @@ TEST(Traverse, FailsAtTheCodingPathLikeTheEncoder) {
       EXPECT_EQ(error.what(), encoderMessage);
     }
   }
-  EXPECT_THROW(ombrix::json::traverse(log, std::vector<double>{1, NAN}), ombrix::json::EncoderError);
+  EXPECT_THROW(ombrix::json::traverse(log, std::vector<double>{1, NAN}),
+               ombrix::json::EncoderError);
   EXPECT_THROW(ombrix::json::traverse(log, Shop::DeepChain(300).root), ombrix::json::EncoderError);
 }
 

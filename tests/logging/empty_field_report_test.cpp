@@ -275,8 +275,8 @@ struct EdgeCase {
 void PrintTo(const EdgeCase& c, std::ostream* out) { *out << c.name; }
 
 template <class Response>
-EdgeCase edgeCase(std::string name, std::string rootPath,
-                  std::shared_ptr<const Response> response, std::vector<std::string> lines) {
+EdgeCase edgeCase(std::string name, std::string rootPath, std::shared_ptr<const Response> response,
+                  std::vector<std::string> lines) {
   return {std::move(name), std::move(rootPath),
           [response](ombrix::DTODataSourceLogging& logger, std::string_view rootPath) {
             logger.logEmptyFieldsInResponse(*response, rootPath, "file", 1, "function");
@@ -310,26 +310,25 @@ std::vector<EdgeCase> edgeCases() {
       edgeCase("EmptyRootPathStartsPathsWithTheFirstName", "",
                Catalog{{{"a", {"x"}}, {std::nullopt, {"y"}}}},
                {"- 'items.[1].name' resolved to nil."}),
-      edgeCase("AbsentRootWithEmptyRootPath", "", std::optional<Item>{},
-               {"- '' resolved to nil."}),
-      edgeCase("DictionaryEntriesByPositionWithKeyAndValueBelow", "Meta",
-               std::map<std::string, std::optional<std::vector<int>>>{
-                   {"a", std::nullopt}, {"b", std::vector<int>{}}, {"c", std::vector<int>{1}}},
-               {"- 'Meta.[0].value' resolved to nil.", "- 'Meta.[1].value' is an empty collection."}),
+      edgeCase("AbsentRootWithEmptyRootPath", "", std::optional<Item>{}, {"- '' resolved to nil."}),
+      edgeCase(
+          "DictionaryEntriesByPositionWithKeyAndValueBelow", "Meta",
+          std::map<std::string, std::optional<std::vector<int>>>{
+              {"a", std::nullopt}, {"b", std::vector<int>{}}, {"c", std::vector<int>{1}}},
+          {"- 'Meta.[0].value' resolved to nil.", "- 'Meta.[1].value' is an empty collection."}),
       edgeCase("DictionaryKeysAreWalkedToo", "Keys", std::map<std::vector<int>, int>{{{}, 1}},
                {"- 'Keys.[0].key' is an empty collection."}),
-      edgeCase("SetElementsByPositionInTheSetsOrder", "Set",
-               std::set<std::vector<int>>{{1}, {}}, {"- 'Set.[0]' is an empty collection."}),
+      edgeCase("SetElementsByPositionInTheSetsOrder", "Set", std::set<std::vector<int>>{{1}, {}},
+               {"- 'Set.[0]' is an empty collection."}),
       edgeCase("NothingBelowAReportedNodeIsVisited", "Root",
                Absences{std::nullopt, {}, std::optional<std::int64_t>{}},
                {"- 'Root.item' resolved to nil.", "- 'Root.notes' is an empty collection.",
                 "- 'Root.nested' resolved to nil."}),
-      edgeCase("ASingleLineEndsTheDetail", "Root", Tagged{},
-               {"- 'Root.tags' resolved to nil."}),
-      edgeCase("PointersAreOptionals", "Links", links(),
-               {"- 'Links.shared' resolved to nil.", "- 'Links.unique.name' resolved to nil.",
-                "- 'Links.unique.images' is an empty collection.",
-                "- 'Links.raw' resolved to nil."}),
+      edgeCase("ASingleLineEndsTheDetail", "Root", Tagged{}, {"- 'Root.tags' resolved to nil."}),
+      edgeCase(
+          "PointersAreOptionals", "Links", links(),
+          {"- 'Links.shared' resolved to nil.", "- 'Links.unique.name' resolved to nil.",
+           "- 'Links.unique.images' is an empty collection.", "- 'Links.raw' resolved to nil."}),
       edgeCase("OnlyMembersTheTypeDeclaresItselfAreWalked", "Video", Video{{std::nullopt}, {"a"}},
                {}),
       edgeCase("ProtectedAndPrivateMembersAreWalked", "Guarded", Guarded{},
@@ -371,8 +370,9 @@ TEST_F(EmptyFieldReport, PointersBackIntoTheWalkedValueAreNotFollowed) {
   second->next = first;
   logger->logEmptyFieldsInResponse(*first, "Loop", "file", 1, "function");
   second->next.reset();
-  EXPECT_EQ(reportedLines("Loop"), (std::vector<std::string>{"- 'Loop.mark' resolved to nil.",
-                                                             "- 'Loop.next.mark' resolved to nil."}));
+  EXPECT_EQ(reportedLines("Loop"),
+            (std::vector<std::string>{"- 'Loop.mark' resolved to nil.",
+                                      "- 'Loop.next.mark' resolved to nil."}));
 
   recorder->warnings.clear();
   HostApp::RawLink self;
@@ -384,8 +384,9 @@ TEST_F(EmptyFieldReport, PointersBackIntoTheWalkedValueAreNotFollowed) {
 TEST_F(EmptyFieldReport, AnObjectSharedWithoutACycleIsWalkedOnEveryPath) {
   const auto item = std::make_shared<HostApp::Item>(HostApp::Item{std::nullopt, {"a"}});
   logger->logEmptyFieldsInResponse(HostApp::Twins{item, item}, "Twins", "file", 1, "function");
-  EXPECT_EQ(reportedLines("Twins"), (std::vector<std::string>{"- 'Twins.left.name' resolved to nil.",
-                                                              "- 'Twins.right.name' resolved to nil."}));
+  EXPECT_EQ(reportedLines("Twins"),
+            (std::vector<std::string>{"- 'Twins.left.name' resolved to nil.",
+                                      "- 'Twins.right.name' resolved to nil."}));
 }
 
 constexpr std::size_t deepLevels = 100'000;
@@ -409,10 +410,12 @@ TEST_F(EmptyFieldReport, VeryDeepTreesAreWalkedToTheBottom) {
   recorder->warnings.clear();
   HostApp::Link chain;
   HostApp::Link* link = &chain;
-  for (std::size_t i = 1; i < deepLevels; ++i) link = (link->next = std::make_unique<HostApp::Link>()).get();
+  for (std::size_t i = 1; i < deepLevels; ++i)
+    link = (link->next = std::make_unique<HostApp::Link>()).get();
   logger->logEmptyFieldsInResponse(chain, "Chain", "file", 1, "function");
-  EXPECT_EQ(reportedLines("Chain"), (std::vector<std::string>{
-                                        "- 'Chain" + repeated(".next", deepLevels) + "' resolved to nil."}));
+  EXPECT_EQ(reportedLines("Chain"),
+            (std::vector<std::string>{"- 'Chain" + repeated(".next", deepLevels) +
+                                      "' resolved to nil."}));
 }
 
 TEST_F(EmptyFieldReport, ACycleFarBelowTheRootEndsToo) {
@@ -472,7 +475,8 @@ TEST_F(EmptyFieldReport, AWalkOfManyPathsStopsAndSaysSo) {
   logger->logEmptyFieldsInResponse(*forkChain(26), "Fork", "file", 1, "function");
   const std::vector<std::string> lines = reportedLines("Fork");
   ASSERT_EQ(lines.size(), 1001U);
-  EXPECT_TRUE(lines.back().starts_with("- (The walk stopped after 4194304 values: ")) << lines.back();
+  EXPECT_TRUE(lines.back().starts_with("- (The walk stopped after 4194304 values: "))
+      << lines.back();
   EXPECT_TRUE(lines.back().ends_with(
       " more fields were missing or empty up to there, and the rest of the response was not "
       "checked.)"))
@@ -482,13 +486,13 @@ TEST_F(EmptyFieldReport, AWalkOfManyPathsStopsAndSaysSo) {
 TEST(EmptyFieldWalkLimits, AWalkThatEndsWithinItsBudgetSaysNothingMore) {
   // Three values with children and four lines: exactly the limits.
   std::vector<std::string> lines;
-  ombrix::detail::collectEmptyFields(
-      *forkChain(2), "Fork", [&lines](std::string_view line) { lines.emplace_back(line); },
-      {.maxLines = 4, .maxValues = 3});
-  EXPECT_EQ(lines, (std::vector<std::string>{"- 'Fork.left.left' resolved to nil.",
-                                             "- 'Fork.left.right' resolved to nil.",
-                                             "- 'Fork.right.left' resolved to nil.",
-                                             "- 'Fork.right.right' resolved to nil."}));
+  ombrix::detail::collectEmptyFields(*forkChain(2), "Fork",
+                                     [&lines](std::string_view line) { lines.emplace_back(line); },
+                                     {.maxLines = 4, .maxValues = 3});
+  EXPECT_EQ(lines,
+            (std::vector<std::string>{
+                "- 'Fork.left.left' resolved to nil.", "- 'Fork.left.right' resolved to nil.",
+                "- 'Fork.right.left' resolved to nil.", "- 'Fork.right.right' resolved to nil."}));
 }
 
 }  // namespace

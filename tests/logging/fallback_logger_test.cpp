@@ -38,11 +38,10 @@ class FallbackLogger : public ::testing::Test {
       std::make_shared<ombrix::FallbackDTODataSourceLogger>();
 
   void expectListAndEventStreamsCompleteAtOnce() const {
-    for (const Observed seen : {observe(logger->loggedErrorsPublisher()),
-                                observe(logger->loggedInfosPublisher()),
-                                observe(logger->loggedWarningsPublisher()),
-                                observe(logger->newErrorEmittedPublisher()),
-                                observe(logger->newLogEmittedPublisher())}) {
+    for (const Observed seen :
+         {observe(logger->loggedErrorsPublisher()), observe(logger->loggedInfosPublisher()),
+          observe(logger->loggedWarningsPublisher()), observe(logger->newErrorEmittedPublisher()),
+          observe(logger->newLogEmittedPublisher())}) {
       EXPECT_EQ(seen.values, 0);
       EXPECT_EQ(seen.completions, 1);
     }
@@ -80,8 +79,7 @@ TEST_F(FallbackLogger, StoresTheReaderItIsGivenAndNeverCallsIt) {
 
   int calls = 0;
   logger->setReadLocalDTO([&](std::string_view, std::string_view, std::string_view,
-                              std::optional<ombrix::Date>,
-                              const ombrix::LocalDTOCompletion& done) {
+                              std::optional<ombrix::Date>, const ombrix::LocalDTOCompletion& done) {
     ++calls;
     done(std::optional<ombrix::AnyDTO>{});
   });

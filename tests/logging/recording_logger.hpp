@@ -71,7 +71,9 @@ class RecordingLogger : public DTODataSourceLogging {
     return Empty<std::vector<DTODataSourceLoggedAPIResponse>>().eraseToAnyPublisher();
   }
   std::optional<LocalDTOReader> readLocalDTO() const override { return reader_; }
-  void setReadLocalDTO(std::optional<LocalDTOReader> reader) override { reader_ = std::move(reader); }
+  void setReadLocalDTO(std::optional<LocalDTOReader> reader) override {
+    reader_ = std::move(reader);
+  }
   AnyPublisher<Void> newErrorEmittedPublisher() const override {
     return Empty<Void>().eraseToAnyPublisher();
   }

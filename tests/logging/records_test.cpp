@@ -10,12 +10,13 @@ namespace {
 
 using namespace std::chrono_literals;
 
-const boost::uuids::uuid someId = boost::uuids::string_generator()("6F9619FF-8B86-D011-B42D-00C04FC964FF");
+const boost::uuids::uuid someId =
+    boost::uuids::string_generator()("6F9619FF-8B86-D011-B42D-00C04FC964FF");
 const ombrix::Date someTime = ombrix::Date{} + 1'700'000'000s;
 
 TEST(LoggedRecords, GiveBackExactlyWhatTheyWereMadeOf) {
   const ombrix::DTODataSourceLoggedWarning warning(someId, "", ombrix::WarningDetail::simple("x"),
-                                                    "file.cpp", -7, "fn", someTime);
+                                                   "file.cpp", -7, "fn", someTime);
   EXPECT_EQ(warning.id(), someId);
   EXPECT_EQ(warning.title(), "");
   ASSERT_NE(warning.detail().as<ombrix::SimpleDetail>(), nullptr);
@@ -25,9 +26,8 @@ TEST(LoggedRecords, GiveBackExactlyWhatTheyWereMadeOf) {
   EXPECT_EQ(warning.function(), "fn");
   EXPECT_EQ(warning.timestamp(), someTime);
 
-  const ombrix::DTODataSourceLoggedAPIResponse response("dto-1", "ProductDTO", "{}", "carousel",
-                                                        "open", "f.cpp", 0, "g", someTime,
-                                                        std::nullopt);
+  const ombrix::DTODataSourceLoggedAPIResponse response(
+      "dto-1", "ProductDTO", "{}", "carousel", "open", "f.cpp", 0, "g", someTime, std::nullopt);
   EXPECT_EQ(response.id(), "dto-1");
   EXPECT_EQ(response.title(), "ProductDTO");
   EXPECT_EQ(response.apiJSON(), "{}");
@@ -41,7 +41,8 @@ TEST(LoggedRecords, GiveBackExactlyWhatTheyWereMadeOf) {
 TEST(LoggedRecords, CopiesOfAnErrorEntryShareTheErrorObject) {
   const auto error = std::make_exception_ptr(std::runtime_error("offline"));
   const ombrix::DTODataSourceLoggedError original(someId, error, "f", 1, "g", someTime);
-  const ombrix::DTODataSourceLoggedError copy = original;  // NOLINT(performance-unnecessary-copy-initialization)
+  const ombrix::DTODataSourceLoggedError copy =
+      original;  // NOLINT(performance-unnecessary-copy-initialization)
   EXPECT_EQ(copy.error(), original.error());
   EXPECT_EQ(copy.error(), error);
   EXPECT_EQ(copy.id(), original.id());

@@ -55,7 +55,8 @@ class NotificationCenterTest : public ::testing::Test {
   std::vector<Cancellable> subscriptions;
 
   void observe(std::string observer, NotificationName name, ombrix::ObjectIdentity object = {}) {
-    subscriptions.push_back(center.publisher(name, std::move(object)).sink(recorder.handler(std::move(observer))));
+    subscriptions.push_back(
+        center.publisher(name, std::move(object)).sink(recorder.handler(std::move(observer))));
   }
 };
 
@@ -248,7 +249,8 @@ TEST_F(NotificationCenterTest, UserInfoReachesEveryMatchingObserverAsGiven) {
   observe("this sender", didLoad, sender);
   observe("other name", didFail);
 
-  center.post(didLoad, sender, {{"count", 3}, {"title", std::string("Feed")}, {"empty", std::any()}});
+  center.post(didLoad, sender,
+              {{"count", 3}, {"title", std::string("Feed")}, {"empty", std::any()}});
 
   ASSERT_EQ(recorder.observers(), (std::vector<std::string>{"any sender", "this sender"}));
   for (const auto& delivery : recorder.deliveries) {
@@ -323,11 +325,11 @@ TEST_F(NotificationCenterTest, HandlersMayPostAndSubscribe) {
 }
 
 TEST_F(NotificationCenterTest, AThrowingHandlerDoesNotCostTheOthersTheirNotification) {
-  subscriptions.push_back(
-      center.publisher(didLoad).sink([](const Notification&) { throw std::runtime_error("first"); }));
+  subscriptions.push_back(center.publisher(didLoad).sink(
+      [](const Notification&) { throw std::runtime_error("first"); }));
   observe("after", didLoad);
-  subscriptions.push_back(
-      center.publisher(didLoad).sink([](const Notification&) { throw std::logic_error("second"); }));
+  subscriptions.push_back(center.publisher(didLoad).sink(
+      [](const Notification&) { throw std::logic_error("second"); }));
 
   EXPECT_THROW(
       {
@@ -365,11 +367,14 @@ TEST(NotificationCenter, AHandlerMayDestroyTheCentreDuringAPost) {
 }
 
 TEST(NotificationCenter, WorksThroughTheInterface) {
-  const std::shared_ptr<ombrix::NotificationCentering> center = std::make_shared<NotificationCenter>();
+  const std::shared_ptr<ombrix::NotificationCentering> center =
+      std::make_shared<NotificationCenter>();
   const auto sender = std::make_shared<Sender>();
   std::vector<Notification> received;
-  auto subscription = center->publisher(didLoad, sender).sink(
-      [&](const Notification& notification) { received.push_back(notification); });
+  auto subscription =
+      center->publisher(didLoad, sender).sink([&](const Notification& notification) {
+        received.push_back(notification);
+      });
 
   center->post(didLoad, sender);
   center->post(didLoad);
@@ -385,7 +390,8 @@ TEST(NotificationCenter, TheStreamNeverCompletes) {
   NotificationCenter center;
   bool completed = false;
   {
-    auto subscription = center.publisher(didLoad).sink([](const Notification&) {}, [&] { completed = true; });
+    auto subscription =
+        center.publisher(didLoad).sink([](const Notification&) {}, [&] { completed = true; });
     center.post(didLoad);
   }
   EXPECT_FALSE(completed);

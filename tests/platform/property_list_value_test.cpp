@@ -80,7 +80,8 @@ TEST(PropertyListValue, ConvertsEachKindToItsAlternative) {
   EXPECT_EQ(*PropertyListValue(std::uint8_t{200}).get<std::int64_t>(), 200);
   EXPECT_EQ(*PropertyListValue(-5).get<std::int64_t>(), -5);
   EXPECT_EQ(*PropertyListValue(0.5f).get<double>(), 0.5);
-  EXPECT_EQ(*PropertyListValue("text").get<std::string>(), "text") << "a C string is text, not a bool";
+  EXPECT_EQ(*PropertyListValue("text").get<std::string>(), "text")
+      << "a C string is text, not a bool";
   EXPECT_EQ(*PropertyListValue(std::string_view("view")).get<std::string>(), "view");
 }
 
@@ -99,8 +100,9 @@ TEST(PropertyListValue, ConvertsContainersElementByElement) {
 TEST(PropertyListValue, RejectsAnUnsignedIntegerBeyondTheSignedRange) {
   EXPECT_EQ(*PropertyListValue(std::uint64_t{9223372036854775807U}).get<std::int64_t>(),
             std::numeric_limits<std::int64_t>::max());
-  EXPECT_EQ(userDefaultsErrorOf([] { (void)PropertyListValue(std::numeric_limits<std::uint64_t>::max()); },
-                                UserDefaultsErrc::valueNotStorable),
+  EXPECT_EQ(userDefaultsErrorOf(
+                [] { (void)PropertyListValue(std::numeric_limits<std::uint64_t>::max()); },
+                UserDefaultsErrc::valueNotStorable),
             "UserDefaults: cannot store the integer 18446744073709551615: it does not fit in a "
             "signed 64-bit integer");
 }
@@ -112,10 +114,11 @@ TEST(PropertyListValue, ValuesOfAnyTypeConvertOnlyFromPropertyListTypes) {
   EXPECT_EQ(propertyListValueFromAny(std::any(PropertyListArray{1}), "k"),
             PropertyListValue(PropertyListArray{1}));
   EXPECT_EQ(propertyListValueFromAny(std::any(), "k"), std::nullopt);
-  EXPECT_EQ(userDefaultsErrorOf([] { (void)propertyListValueFromAny(std::any(Record{}), "profile"); },
-                                UserDefaultsErrc::valueNotStorable),
-            "UserDefaults: cannot store a value of type (anonymous namespace)::Record under key "
-            "\"profile\": not a property-list type");
+  EXPECT_EQ(
+      userDefaultsErrorOf([] { (void)propertyListValueFromAny(std::any(Record{}), "profile"); },
+                          UserDefaultsErrc::valueNotStorable),
+      "UserDefaults: cannot store a value of type (anonymous namespace)::Record under key "
+      "\"profile\": not a property-list type");
 }
 
 TEST(PropertyListValue, AVeryDeepValueIsDestroyedWithoutRecursion) {

@@ -17,8 +17,8 @@
 
 #include "ombrix/platform/user_defaults.hpp"
 #include "platform/file_replacement.hpp"
-#include "support/temporary_directory.hpp"
 #include "platform/user_defaults_errors.hpp"
+#include "support/temporary_directory.hpp"
 
 namespace {
 
@@ -30,8 +30,8 @@ using ombrix::PropertyListDictionary;
 using ombrix::PropertyListValue;
 using ombrix::UserDefaults;
 using ombrix::UserDefaultsErrc;
-using ombrix::testing::userDefaultsErrorOf;
 using ombrix::testing::readFile;
+using ombrix::testing::userDefaultsErrorOf;
 using ombrix::testing::writeFile;
 
 class UserDefaultsFileTest : public ::testing::Test {
@@ -80,8 +80,10 @@ TEST_F(UserDefaultsFileTest, EveryKindOfValueReadsBackExactly) {
       {"emptyData", Data{}},
       {"emptyArray", PropertyListArray{}},
       {"emptyDictionary", PropertyListDictionary{}},
-      {"nested", PropertyListDictionary{{"list", PropertyListArray{1, "two", 3.5, PropertyListDictionary{{"deep", true}}}},
-                                        {"when", Date{nanoseconds{42}}}}},
+      {"nested",
+       PropertyListDictionary{
+           {"list", PropertyListArray{1, "two", 3.5, PropertyListDictionary{{"deep", true}}}},
+           {"when", Date{nanoseconds{42}}}}},
   };
   {
     UserDefaults defaults(file);
@@ -224,7 +226,8 @@ std::string withValues(const std::string& values) {
   return R"({"format":"ombrix.defaults","version":1,"values":)" + values + "}";
 }
 
-class ForeignFiles : public UserDefaultsFileTest, public ::testing::WithParamInterface<ForeignFile> {};
+class ForeignFiles : public UserDefaultsFileTest,
+                     public ::testing::WithParamInterface<ForeignFile> {};
 
 TEST_P(ForeignFiles, AreReportedAndNeverOverwritten) {
   const ForeignFile& c = GetParam();
@@ -243,79 +246,106 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         ForeignFile{"empty", "", UserDefaultsErrc::corruptFile,
                     "it is not JSON: incomplete JSON at line 1, column 1"},
-        ForeignFile{"truncated", R"({"format":"ombrix.defaults","vers)", UserDefaultsErrc::corruptFile,
+        ForeignFile{"truncated", R"({"format":"ombrix.defaults","vers)",
+                    UserDefaultsErrc::corruptFile,
                     "it is not JSON: incomplete JSON at line 1, column 34"},
         ForeignFile{"syntaxErrorOnALaterLine",
-                    "{\"format\": \"ombrix.defaults\",\n \"version\": 1,\n \"values\": {\"ä\": {\"bool\" true}}}",
-                    UserDefaultsErrc::corruptFile, "it is not JSON: syntax error at line 3, column 26"},
+                    "{\"format\": \"ombrix.defaults\",\n \"version\": 1,\n \"values\": {\"ä\": "
+                    "{\"bool\" true}}}",
+                    UserDefaultsErrc::corruptFile,
+                    "it is not JSON: syntax error at line 3, column 26"},
         ForeignFile{"textAfterTheValue", withValues("{}") + " {}", UserDefaultsErrc::corruptFile,
                     "it is not JSON: more text after its value at line 1, column 54"},
         ForeignFile{"binaryPropertyList", std::string("bplist00\xD1\x01\x02", 11),
                     UserDefaultsErrc::corruptFile, "it is not valid UTF-8 at line 1, column 9"},
-        ForeignFile{"xmlPropertyList", R"(<?xml version="1.0" encoding="UTF-8"?><plist version="1.0"><dict/></plist>)",
-                    UserDefaultsErrc::corruptFile, "it is not JSON: syntax error at line 1, column 1"},
-        ForeignFile{"invalidUTF8", withValues("{\"k\":{\"string\":\"\n\xFF\"}}"), UserDefaultsErrc::corruptFile,
-                    "it is not valid UTF-8 at line 2, column 1"},
+        ForeignFile{"xmlPropertyList",
+                    R"(<?xml version="1.0" encoding="UTF-8"?><plist version="1.0"><dict/></plist>)",
+                    UserDefaultsErrc::corruptFile,
+                    "it is not JSON: syntax error at line 1, column 1"},
+        ForeignFile{"invalidUTF8", withValues("{\"k\":{\"string\":\"\n\xFF\"}}"),
+                    UserDefaultsErrc::corruptFile, "it is not valid UTF-8 at line 2, column 1"},
         ForeignFile{"keyTwice", withValues(R"({"k":{"integer":1},"k":{"integer":2}})"),
                     UserDefaultsErrc::corruptFile, R"(the key "k" appears twice at /values)"},
         ForeignFile{"dictionaryKeyTwice",
                     withValues(R"({"d":{"dictionary":{"x":{"bool":true},"x":{"bool":false}}}})"),
-                    UserDefaultsErrc::corruptFile, R"(the key "x" appears twice at /values/d/dictionary)"},
-        ForeignFile{"valuesTwice", R"({"format":"ombrix.defaults","version":1,"values":{},"values":{}})",
+                    UserDefaultsErrc::corruptFile,
+                    R"(the key "x" appears twice at /values/d/dictionary)"},
+        ForeignFile{"valuesTwice",
+                    R"({"format":"ombrix.defaults","version":1,"values":{},"values":{}})",
                     UserDefaultsErrc::corruptFile, R"(it has the member "values" twice)"},
-        ForeignFile{"versionTwice", R"({"format":"ombrix.defaults","version":1,"version":1,"values":{}})",
+        ForeignFile{"versionTwice",
+                    R"({"format":"ombrix.defaults","version":1,"version":1,"values":{}})",
                     UserDefaultsErrc::corruptFile, R"(it has the member "version" twice)"},
         ForeignFile{"newerVersionAfterItsValues",
                     R"({"format":"ombrix.defaults","values":{"k":{"uuid":"x"}},"version":2})",
-                    UserDefaultsErrc::unsupportedVersion, " has format version 2; this library reads version 1"},
-        ForeignFile{"array", "[1,2]", UserDefaultsErrc::corruptFile, "its top level is not a JSON object"},
+                    UserDefaultsErrc::unsupportedVersion,
+                    " has format version 2; this library reads version 1"},
+        ForeignFile{"array", "[1,2]", UserDefaultsErrc::corruptFile,
+                    "its top level is not a JSON object"},
         ForeignFile{"otherJSON", R"({"theme":"dark"})", UserDefaultsErrc::corruptFile,
                     R"(it has no "format": "ombrix.defaults" member)"},
         ForeignFile{"otherFormat", R"({"format":"other","version":1,"values":{}})",
-                    UserDefaultsErrc::corruptFile, R"(it has no "format": "ombrix.defaults" member)"},
+                    UserDefaultsErrc::corruptFile,
+                    R"(it has no "format": "ombrix.defaults" member)"},
         ForeignFile{"versionText", R"({"format":"ombrix.defaults","version":"1","values":{}})",
                     UserDefaultsErrc::corruptFile, R"(its "version" is not an integer)"},
-        ForeignFile{"newerVersion", R"({"format":"ombrix.defaults","version":2,"values":{},"more":1})",
+        ForeignFile{"newerVersion",
+                    R"({"format":"ombrix.defaults","version":2,"values":{},"more":1})",
                     UserDefaultsErrc::unsupportedVersion,
                     " has format version 2; this library reads version 1"},
-        ForeignFile{"unknownMember", R"({"format":"ombrix.defaults","version":1,"values":{},"more":1})",
+        ForeignFile{"unknownMember",
+                    R"({"format":"ombrix.defaults","version":1,"values":{},"more":1})",
                     UserDefaultsErrc::corruptFile, R"(it has the unknown member "more")"},
-        ForeignFile{"noValues", R"({"format":"ombrix.defaults","version":1})", UserDefaultsErrc::corruptFile,
+        ForeignFile{"noValues", R"({"format":"ombrix.defaults","version":1})",
+                    UserDefaultsErrc::corruptFile,
                     R"(its "values" member is missing or not an object)"},
         ForeignFile{"untaggedValue", withValues(R"({"k":1})"), UserDefaultsErrc::corruptFile,
                     "the value at /values/k is not an object with one type tag"},
-        ForeignFile{"twoTags", withValues(R"({"k":{"bool":true,"integer":1}})"), UserDefaultsErrc::corruptFile,
+        ForeignFile{"twoTags", withValues(R"({"k":{"bool":true,"integer":1}})"),
+                    UserDefaultsErrc::corruptFile,
                     "the value at /values/k is not an object with one type tag"},
-        ForeignFile{"unknownTag", withValues(R"({"k":{"uuid":"x"}})"), UserDefaultsErrc::corruptFile,
+        ForeignFile{"unknownTag", withValues(R"({"k":{"uuid":"x"}})"),
+                    UserDefaultsErrc::corruptFile,
                     R"(the value at /values/k has the unknown type tag "uuid")"},
-        ForeignFile{"unknownTagOfAnObject", withValues(R"({"k":{"uuid":{"a":[]}}})"), UserDefaultsErrc::corruptFile,
+        ForeignFile{"unknownTagOfAnObject", withValues(R"({"k":{"uuid":{"a":[]}}})"),
+                    UserDefaultsErrc::corruptFile,
                     R"(the value at /values/k has the unknown type tag "uuid")"},
-        ForeignFile{"emptyTaggedObject", withValues(R"({"k":{"array":[{}]}})"), UserDefaultsErrc::corruptFile,
+        ForeignFile{"emptyTaggedObject", withValues(R"({"k":{"array":[{}]}})"),
+                    UserDefaultsErrc::corruptFile,
                     "the value at /values/k/array/0 is not an object with one type tag"},
         ForeignFile{"controlCharacterInKey", withValues(R"({"a\nb":{"uuid":"x"}})"),
-                    UserDefaultsErrc::corruptFile, R"(the value at /values/a\nb has the unknown type tag "uuid")"},
-        ForeignFile{"fractionalInteger", withValues(R"({"k":{"integer":1.5}})"), UserDefaultsErrc::corruptFile,
+                    UserDefaultsErrc::corruptFile,
+                    R"(the value at /values/a\nb has the unknown type tag "uuid")"},
+        ForeignFile{"fractionalInteger", withValues(R"({"k":{"integer":1.5}})"),
+                    UserDefaultsErrc::corruptFile,
                     "the value at /values/k/integer is not a signed 64-bit integer"},
         ForeignFile{"integerBeyondRange", withValues(R"({"k":{"integer":9223372036854775808}})"),
-                    UserDefaultsErrc::corruptFile, "the value at /values/k/integer is not a signed 64-bit integer"},
-        ForeignFile{"realAsNumber", withValues(R"({"k":{"real":0.5}})"), UserDefaultsErrc::corruptFile,
+                    UserDefaultsErrc::corruptFile,
+                    "the value at /values/k/integer is not a signed 64-bit integer"},
+        ForeignFile{"realAsNumber", withValues(R"({"k":{"real":0.5}})"),
+                    UserDefaultsErrc::corruptFile,
                     "the value at /values/k/real is not the text of a number"},
-        ForeignFile{"realWithGarbage", withValues(R"({"k":{"real":"1.5x"}})"), UserDefaultsErrc::corruptFile,
+        ForeignFile{"realWithGarbage", withValues(R"({"k":{"real":"1.5x"}})"),
+                    UserDefaultsErrc::corruptFile,
                     "the value at /values/k/real is not the text of a number"},
         ForeignFile{"oddHex", withValues(R"({"k":{"data":"abc"}})"), UserDefaultsErrc::corruptFile,
                     "the value at /values/k/data is not hex text"},
-        ForeignFile{"dateAsText", withValues(R"({"k":{"date":"2024-01-01"}})"), UserDefaultsErrc::corruptFile,
-                    "the value at /values/k/date is not a signed 64-bit integer"},
-        ForeignFile{"stringAsNumber", withValues(R"({"k":{"string":5}})"), UserDefaultsErrc::corruptFile,
-                    "the value at /values/k/string is not text"},
-        ForeignFile{"arrayAsObject", withValues(R"({"k":{"array":{}}})"), UserDefaultsErrc::corruptFile,
-                    "the value at /values/k/array is not an array"},
-        ForeignFile{"dictionaryAsArray", withValues(R"({"k":{"dictionary":[]}})"), UserDefaultsErrc::corruptFile,
-                    "the value at /values/k/dictionary is not an object"},
-        ForeignFile{"deepBadValue",
-                    withValues(R"({"a/b~c":{"array":[{"bool":true},{"dictionary":{"x":{"bool":"yes"}}}]}})"),
+        ForeignFile{"dateAsText", withValues(R"({"k":{"date":"2024-01-01"}})"),
                     UserDefaultsErrc::corruptFile,
-                    "the value at /values/a~1b~0c/array/1/dictionary/x/bool is not true or false"},
+                    "the value at /values/k/date is not a signed 64-bit integer"},
+        ForeignFile{"stringAsNumber", withValues(R"({"k":{"string":5}})"),
+                    UserDefaultsErrc::corruptFile, "the value at /values/k/string is not text"},
+        ForeignFile{"arrayAsObject", withValues(R"({"k":{"array":{}}})"),
+                    UserDefaultsErrc::corruptFile, "the value at /values/k/array is not an array"},
+        ForeignFile{"dictionaryAsArray", withValues(R"({"k":{"dictionary":[]}})"),
+                    UserDefaultsErrc::corruptFile,
+                    "the value at /values/k/dictionary is not an object"},
+        ForeignFile{
+            "deepBadValue",
+            withValues(
+                R"({"a/b~c":{"array":[{"bool":true},{"dictionary":{"x":{"bool":"yes"}}}]}})"),
+            UserDefaultsErrc::corruptFile,
+            "the value at /values/a~1b~0c/array/1/dictionary/x/bool is not true or false"},
         ForeignFile{"tooDeep", nestedArrays(257), UserDefaultsErrc::corruptFile,
                     "arrays and dictionaries nest deeper than 256 levels"}),
     [](const auto& info) { return std::string(info.param.name); });
@@ -339,10 +369,10 @@ TEST_F(UserDefaultsFileTest, OpeningRemovesTemporaryFilesLeftByACrash) {
 
   auto entries = directory.entries();
   std::sort(entries.begin(), entries.end());
-  EXPECT_EQ(entries, (std::vector<std::string>{".defaults.json.backup", ".defaults.json.ombrix-lock",
-                                      ".defaults.json.ombrix-tmp-Dir123",
-                                      ".defaults.json.ombrix-tmp-my-bak", ".other.json.ombrix-tmp-a1B2c3",
-                                      "defaults.json"}));
+  EXPECT_EQ(entries, (std::vector<std::string>{
+                         ".defaults.json.backup", ".defaults.json.ombrix-lock",
+                         ".defaults.json.ombrix-tmp-Dir123", ".defaults.json.ombrix-tmp-my-bak",
+                         ".other.json.ombrix-tmp-a1B2c3", "defaults.json"}));
 }
 
 TEST_F(UserDefaultsFileTest, OpeningLeavesTheTemporaryFileOfALiveWriter) {
@@ -395,8 +425,9 @@ TEST_F(UserDefaultsFileTest, SynchronizeFailsWhileTheDirectoryIsMissingAndSaysWh
   EXPECT_EQ(failure->code(), UserDefaultsErrc::writeFailed);
   EXPECT_EQ(failure->systemError(), std::errc::no_such_file_or_directory);
   EXPECT_EQ(failure->path(), missing / ".defaults.json.ombrix-lock");
-  EXPECT_EQ(std::string(failure->what()), "UserDefaults: cannot open the lock file " + missing.string() +
-                                              "/.defaults.json.ombrix-lock: No such file or directory");
+  EXPECT_EQ(std::string(failure->what()),
+            "UserDefaults: cannot open the lock file " + missing.string() +
+                "/.defaults.json.ombrix-lock: No such file or directory");
 
   fs::create_directory(missing);
   EXPECT_TRUE(defaults.synchronize());
@@ -453,8 +484,9 @@ TEST_F(UserDefaultsFileTest, SynchronizeFailsOnAFullDiskAndKeepsTheOldFile) {
   ASSERT_TRUE(failure);
   EXPECT_EQ(failure->systemError(), std::errc::file_too_large);
   EXPECT_EQ(failure->path().parent_path(), directory.path()) << "the temporary file";
-  EXPECT_TRUE(std::string(failure->what()).starts_with("UserDefaults: cannot write " + directory.path().string() +
-                                                       "/.defaults.json.ombrix-tmp-"))
+  EXPECT_TRUE(std::string(failure->what())
+                  .starts_with("UserDefaults: cannot write " + directory.path().string() +
+                               "/.defaults.json.ombrix-tmp-"))
       << failure->what();
   EXPECT_TRUE(std::string(failure->what()).ends_with(": File too large")) << failure->what();
   EXPECT_EQ(readFile(file), before);
@@ -468,7 +500,8 @@ TEST_F(UserDefaultsFileTest, AFileBeyondTheSizeLimitIsRefusedOnOpenAndNeverWritt
   const std::string tooLarge(UserDefaults::maxFileSize + 1, ' ');
   writeFile(file, tooLarge);
   EXPECT_EQ(userDefaultsErrorOf([&] { UserDefaults{file}; }, UserDefaultsErrc::fileTooLarge),
-            "UserDefaults: " + file.string() + " is larger than 16777216 bytes, the limit of a defaults file");
+            "UserDefaults: " + file.string() +
+                " is larger than 16777216 bytes, the limit of a defaults file");
   EXPECT_EQ(fs::file_size(file), tooLarge.size());
 
   fs::remove(file);
@@ -477,8 +510,9 @@ TEST_F(UserDefaultsFileTest, AFileBeyondTheSizeLimitIsRefusedOnOpenAndNeverWritt
   EXPECT_FALSE(defaults.synchronize());
   ASSERT_TRUE(defaults.lastFailure());
   EXPECT_EQ(defaults.lastFailure()->code(), UserDefaultsErrc::fileTooLarge);
-  EXPECT_TRUE(std::string(defaults.lastFailure()->what()).starts_with("UserDefaults: cannot write " + file.string() +
-                                                                       ": its values take 167772"))
+  EXPECT_TRUE(
+      std::string(defaults.lastFailure()->what())
+          .starts_with("UserDefaults: cannot write " + file.string() + ": its values take 167772"))
       << defaults.lastFailure()->what();
   EXPECT_FALSE(fs::exists(file));
   defaults.removeObject("huge");
@@ -497,8 +531,9 @@ void PrintTo(const BadPath& c, std::ostream* out) { *out << c.name; }
 class BadPaths : public ::testing::TestWithParam<BadPath> {};
 
 TEST_P(BadPaths, AreRejectedAtConstruction) {
-  EXPECT_EQ(userDefaultsErrorOf([] { UserDefaults{GetParam().path}; }, UserDefaultsErrc::invalidPath),
-            GetParam().message);
+  EXPECT_EQ(
+      userDefaultsErrorOf([] { UserDefaults{GetParam().path}; }, UserDefaultsErrc::invalidPath),
+      GetParam().message);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -507,9 +542,11 @@ INSTANTIATE_TEST_SUITE_P(
         BadPath{"empty", "", "UserDefaults: cannot use the path \"\": it is empty"},
         BadPath{"nul", std::string("/tmp/a\0b", 8),
                 "UserDefaults: cannot use the path \"/tmp/a\\x00b\": it contains a NUL character"},
-        BadPath{"directory", "/tmp/", "UserDefaults: cannot use the path \"/tmp/\": it does not name a file"},
+        BadPath{"directory", "/tmp/",
+                "UserDefaults: cannot use the path \"/tmp/\": it does not name a file"},
         BadPath{"dot", ".", "UserDefaults: cannot use the path \".\": it does not name a file"},
-        BadPath{"dotDot", "a/..", "UserDefaults: cannot use the path \"a/..\": it does not name a file"}),
+        BadPath{"dotDot", "a/..",
+                "UserDefaults: cannot use the path \"a/..\": it does not name a file"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // Changes the current directory for its lifetime.
@@ -548,13 +585,14 @@ struct LinkCase {
   const char* name;
   // link (in the directory) -> its text; "*" stands for the target's absolute path
   std::vector<std::pair<std::string, std::string>> links;
-  std::string target;                                      // the file written, in the directory
+  std::string target;  // the file written, in the directory
   bool targetExists;
 };
 
 void PrintTo(const LinkCase& c, std::ostream* out) { *out << c.name; }
 
-class SymbolicLinks : public UserDefaultsFileTest, public ::testing::WithParamInterface<LinkCase> {};
+class SymbolicLinks : public UserDefaultsFileTest,
+                      public ::testing::WithParamInterface<LinkCase> {};
 
 TEST_P(SymbolicLinks, AreWrittenThrough) {
   const LinkCase& c = GetParam();
@@ -566,10 +604,12 @@ TEST_P(SymbolicLinks, AreWrittenThrough) {
   const auto textOf = [&](const std::string& linkTarget) {
     return linkTarget == "*" ? target.string() : linkTarget;
   };
-  for (const auto& [link, linkTarget] : c.links) fs::create_symlink(textOf(linkTarget), directory.path() / link);
+  for (const auto& [link, linkTarget] : c.links)
+    fs::create_symlink(textOf(linkTarget), directory.path() / link);
   {
     UserDefaults defaults(file);
-    EXPECT_EQ(defaults.string("key"), c.targetExists ? std::optional<std::string>("old") : std::nullopt);
+    EXPECT_EQ(defaults.string("key"),
+              c.targetExists ? std::optional<std::string>("old") : std::nullopt);
     defaults.set("new", "key");
     ASSERT_TRUE(defaults.synchronize()) << defaults.lastFailure()->what();
   }
@@ -580,23 +620,32 @@ TEST_P(SymbolicLinks, AreWrittenThrough) {
   EXPECT_EQ(UserDefaults(target).string("key"), "new");
   EXPECT_EQ(UserDefaults(file).string("key"), "new");
   for (const auto& entry : fs::recursive_directory_iterator(directory.path())) {
-    EXPECT_EQ(entry.path().filename().string().find("ombrix-tmp"), std::string::npos) << entry.path();
+    EXPECT_EQ(entry.path().filename().string().find("ombrix-tmp"), std::string::npos)
+        << entry.path();
   }
-  EXPECT_TRUE(fs::exists(target.parent_path() / ("." + target.filename().string() + ".ombrix-lock")))
+  EXPECT_TRUE(
+      fs::exists(target.parent_path() / ("." + target.filename().string() + ".ombrix-lock")))
       << "the target's own lock, shared with stores opened on it directly";
 }
 
 INSTANTIATE_TEST_SUITE_P(
     UserDefaultsFile, SymbolicLinks,
     ::testing::Values(
-        LinkCase{"toAFileInAnotherDirectory", {{"defaults.json", "real/settings.json"}}, "real/settings.json", true},
+        LinkCase{"toAFileInAnotherDirectory",
+                 {{"defaults.json", "real/settings.json"}},
+                 "real/settings.json",
+                 true},
         LinkCase{"absolute", {{"defaults.json", "*"}}, "real/settings.json", true},
-        LinkCase{"dangling", {{"defaults.json", "real/settings.json"}}, "real/settings.json", false},
-        LinkCase{"chain", {{"defaults.json", "middle.json"}, {"middle.json", "real/settings.json"}},
-                 "real/settings.json", true},
+        LinkCase{
+            "dangling", {{"defaults.json", "real/settings.json"}}, "real/settings.json", false},
+        LinkCase{"chain",
+                 {{"defaults.json", "middle.json"}, {"middle.json", "real/settings.json"}},
+                 "real/settings.json",
+                 true},
         LinkCase{"relativeToTheLinksOwnDirectory",
                  {{"real/link.json", "settings.json"}, {"defaults.json", "real/link.json"}},
-                 "real/settings.json", true}),
+                 "real/settings.json",
+                 true}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(UserDefaultsFileTest, ALoopOfSymbolicLinksIsUnreadable) {

@@ -37,7 +37,8 @@ std::string payloadOf(std::int64_t generation) {
 }
 
 PropertyListArray listOf(std::int64_t generation) {
-  return PropertyListArray(static_cast<std::size_t>(generation % 32 + 1), PropertyListValue(generation));
+  return PropertyListArray(static_cast<std::size_t>(generation % 32 + 1),
+                           PropertyListValue(generation));
 }
 
 void writeGeneration(UserDefaults& defaults, std::int64_t generation) {
@@ -115,13 +116,14 @@ TEST(UserDefaultsKill, AKilledWriterAlwaysLeavesACompleteEarlierState) {
     ASSERT_EQ(::waitpid(child, &status, 0), child);
     const std::int64_t confirmed = lastReported(pipeEnds[0]);
     ::close(pipeEnds[0]);
-    ASSERT_TRUE(WIFSIGNALED(status)) << "trial " << trial << ": the child stopped by itself with "
-                                     << WEXITSTATUS(status);
+    ASSERT_TRUE(WIFSIGNALED(status))
+        << "trial " << trial << ": the child stopped by itself with " << WEXITSTATUS(status);
     // A kill inside a write leaves its temporary file (until the next open removes it); the
     // lock file beside the file stays in any case.
     const auto entries = directory.entries();
-    if (std::any_of(entries.begin(), entries.end(),
-                    [](const std::string& name) { return name.find(".ombrix-tmp-") != std::string::npos; })) {
+    if (std::any_of(entries.begin(), entries.end(), [](const std::string& name) {
+          return name.find(".ombrix-tmp-") != std::string::npos;
+        })) {
       ++killedDuringAWrite;
     }
 

@@ -6,16 +6,16 @@
 
 #include <array>
 #include <cstddef>
-#include <cstdio>
 #include <cstdint>
+#include <cstdio>
 #include <filesystem>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "ombrix/platform/user_defaults.hpp"
-#include "support/temporary_directory.hpp"
 #include "platform/text_hash.hpp"
+#include "support/temporary_directory.hpp"
 
 namespace {
 
@@ -72,7 +72,8 @@ TEST(UserDefaultsProcesses, TwoWritersKeepEachOthersConfirmedWrites) {
   int lost = 0;
   for (const std::string name : {"first", "second"}) {
     for (int round = 0; round < rounds; ++round) {
-      if (reopened.object(name + "." + std::to_string(round)) != std::optional<ombrix::PropertyListValue>(round)) {
+      if (reopened.object(name + "." + std::to_string(round)) !=
+          std::optional<ombrix::PropertyListValue>(round)) {
         ++lost;
       }
     }

@@ -71,18 +71,19 @@ TEST_P(TypedReads, ConvertAsTheTableSays) {
   EXPECT_EQ(defaults.data("key"), c.asData);
   EXPECT_EQ(defaults.date("key"), c.asDate);
   if (c.stored == c.stored) {  // NaN equals nothing
-    EXPECT_EQ(defaults.object("key"), std::optional(c.stored)) << "object() gives the value as stored";
+    EXPECT_EQ(defaults.object("key"), std::optional(c.stored))
+        << "object() gives the value as stored";
   }
 }
 
 INSTANTIATE_TEST_SUITE_P(
     UserDefaults, TypedReads,
     ::testing::Values(
-        ReadCase{"true", true, true, 1, 1.0, "1"},
-        ReadCase{"false", false, false, 0, 0.0, "0"},
+        ReadCase{"true", true, true, 1, 1.0, "1"}, ReadCase{"false", false, false, 0, 0.0, "0"},
         ReadCase{"integerZero", 0, false, 0, 0.0, "0"},
         ReadCase{"negativeInteger", -7, true, -7, -7.0, "-7"},
-        ReadCase{"largestInteger", int64Max, true, int64Max, 9223372036854775807.0, "9223372036854775807"},
+        ReadCase{"largestInteger", int64Max, true, int64Max, 9223372036854775807.0,
+                 "9223372036854775807"},
         ReadCase{"double", 3.9, true, 3, 3.9, "3.9"},
         ReadCase{"negativeDouble", -3.9, true, -3, -3.9, "-3.9"},
         ReadCase{"smallDouble", 0.1, true, 0, 0.1, "0.1"},
@@ -92,14 +93,14 @@ INSTANTIATE_TEST_SUITE_P(
         ReadCase{"notANumber", nan, false, 0, nan, "nan"},
         ReadCase{"textTrue", "true", true, 0, 0.0, "true"},
         ReadCase{"textYesUpperCase", "YES", true, 0, 0.0, "YES"},
-        ReadCase{"textNo", "no", false, 0, 0.0, "no"},
-        ReadCase{"textOne", "1", true, 1, 1.0, "1"},
+        ReadCase{"textNo", "no", false, 0, 0.0, "no"}, ReadCase{"textOne", "1", true, 1, 1.0, "1"},
         ReadCase{"textZero", "0", false, 0, 0.0, "0"},
         ReadCase{"textIntegerWithSpaces", " 42\n", true, 42, 42.0, " 42\n"},
         ReadCase{"textPlusSign", "+17", true, 17, 17.0, "+17"},
         ReadCase{"textDecimal", "3.5", true, 3, 3.5, "3.5"},
         ReadCase{"textExponent", "-2.5e3", true, -2500, -2500.0, "-2.5e3"},
-        ReadCase{"textBeyondInteger", "99999999999999999999", true, int64Max, 1e20, "99999999999999999999"},
+        ReadCase{"textBeyondInteger", "99999999999999999999", true, int64Max, 1e20,
+                 "99999999999999999999"},
         ReadCase{"textBeyondDouble", "1e400", true, int64Max, inf, "1e400"},
         ReadCase{"textBeyondNegativeDouble", "-1e400", true, int64Min, -inf, "-1e400"},
         ReadCase{"textBelowSmallestDouble", "1e-400", false, 0, 0.0, "1e-400"},
@@ -136,8 +137,8 @@ TEST(UserDefaults, DateReadsBackOnlyAStoredDate) {
   for (const char* key : {"seconds", "integerSeconds", "isoText", "numberText", "data"}) {
     EXPECT_EQ(defaults.date(key), std::nullopt) << key;
   }
-  EXPECT_EQ(defaults.object("seconds"), std::optional<PropertyListValue>(
-                                            ombrix::secondsSinceReferenceDate(sampleDate)))
+  EXPECT_EQ(defaults.object("seconds"),
+            std::optional<PropertyListValue>(ombrix::secondsSinceReferenceDate(sampleDate)))
       << "nothing is written back";
 }
 
@@ -150,7 +151,8 @@ TEST(UserDefaults, SetAcceptsContainersOptionalsAndValuesOfAnyType) {
   defaults.set(PropertyListValue(true), "value");
 
   EXPECT_EQ(defaults.object("list"), std::optional<PropertyListValue>(PropertyListArray{"a", "b"}));
-  EXPECT_EQ(defaults.object("map"), std::optional<PropertyListValue>(PropertyListDictionary{{"x", 1}}));
+  EXPECT_EQ(defaults.object("map"),
+            std::optional<PropertyListValue>(PropertyListDictionary{{"x", 1}}));
   EXPECT_EQ(defaults.double_("optional"), 2.5);
   EXPECT_EQ(defaults.string("any"), "boxed");
   EXPECT_TRUE(defaults.bool_("value"));
@@ -205,8 +207,9 @@ class RejectedValues : public ::testing::TestWithParam<RejectedCase> {};
 TEST_P(RejectedValues, RaiseAnErrorAndStoreNothing) {
   UserDefaults defaults;
   defaults.set("previous", "key");
-  EXPECT_EQ(userDefaultsErrorOf([&] { GetParam().set(defaults); }, UserDefaultsErrc::valueNotStorable),
-            GetParam().message);
+  EXPECT_EQ(
+      userDefaultsErrorOf([&] { GetParam().set(defaults); }, UserDefaultsErrc::valueNotStorable),
+      GetParam().message);
   EXPECT_EQ(defaults.string("key"), "previous");
 }
 
@@ -216,28 +219,34 @@ INSTANTIATE_TEST_SUITE_P(
         RejectedCase{"anyOfARecord", [](UserDefaults& d) { d.set(std::any(Profile{"x"}), "key"); },
                      "UserDefaults: cannot store a value of type (anonymous namespace)::Profile "
                      "under key \"key\": not a property-list type"},
-        RejectedCase{"anyOfAVector", [](UserDefaults& d) { d.set(std::any(std::vector<int>{1}), "key"); },
+        RejectedCase{"anyOfAVector",
+                     [](UserDefaults& d) { d.set(std::any(std::vector<int>{1}), "key"); },
                      "UserDefaults: cannot store a value of type std::vector<int, "
                      "std::allocator<int> > under key \"key\": not a property-list type"},
         RejectedCase{"invalidUTF8Text", [](UserDefaults& d) { d.set("caf\xC3", "key"); },
                      "UserDefaults: cannot store the value under key \"key\": the text is not "
                      "valid UTF-8 at byte 3"},
-        RejectedCase{"invalidUTF8Nested",
-                     [](UserDefaults& d) {
-                       d.set(PropertyListDictionary{{"list", PropertyListArray{"ok", "\xFF"}}}, "key");
-                     },
-                     "UserDefaults: cannot store the value under key \"key\": the text at "
-                     "/list/1 is not valid UTF-8 at byte 0"},
+        RejectedCase{
+            "invalidUTF8Nested",
+            [](UserDefaults& d) {
+              d.set(PropertyListDictionary{{"list", PropertyListArray{"ok", "\xFF"}}}, "key");
+            },
+            "UserDefaults: cannot store the value under key \"key\": the text at "
+            "/list/1 is not valid UTF-8 at byte 0"},
         RejectedCase{"invalidUTF8DictionaryKey",
                      [](UserDefaults& d) {
-                       d.set(PropertyListDictionary{{"a", PropertyListDictionary{{"ok\xC0\x80", 1}}}}, "key");
+                       d.set(
+                           PropertyListDictionary{{"a", PropertyListDictionary{{"ok\xC0\x80", 1}}}},
+                           "key");
                      },
                      "UserDefaults: cannot store the value under key \"key\": the dictionary key "
                      "\"ok\\xC0\\x80\" at /a is not valid UTF-8 at byte 2"},
-        RejectedCase{"invalidUTF8Key", [](UserDefaults& d) { d.set(1, "k\xED\xA0\x80\n"); },
-                     "UserDefaults: cannot store a value under the key \"k\\xED\\xA0\\x80\\n\": the "
-                     "key is not valid UTF-8 at byte 1"},
-        RejectedCase{"keyOfAnyValue", [](UserDefaults& d) { d.set(std::any(Profile{"x"}), "a\"\xFF"); },
+        RejectedCase{
+            "invalidUTF8Key", [](UserDefaults& d) { d.set(1, "k\xED\xA0\x80\n"); },
+            "UserDefaults: cannot store a value under the key \"k\\xED\\xA0\\x80\\n\": the "
+            "key is not valid UTF-8 at byte 1"},
+        RejectedCase{"keyOfAnyValue",
+                     [](UserDefaults& d) { d.set(std::any(Profile{"x"}), "a\"\xFF"); },
                      "UserDefaults: cannot store a value of type (anonymous namespace)::Profile "
                      "under key \"a\\\"\\xFF\": not a property-list type"},
         RejectedCase{"tooDeep", [](UserDefaults& d) { d.set(nested(257), "key"); },
@@ -272,15 +281,17 @@ TEST(UserDefaults, RefusesAVeryDeepValueBeforeCopyingIt) {
   defaults.set("previous", "key");
   const std::vector<std::pair<const char*, std::function<void()>>> routes{
       {"value", [&] { defaults.set(deep, "key"); }},
-      {"optional", [&] { defaults.set(std::optional<PropertyListValue>(nestedWithoutCopies(depth)), "key"); }},
+      {"optional",
+       [&] { defaults.set(std::optional<PropertyListValue>(nestedWithoutCopies(depth)), "key"); }},
       {"any", [&] { defaults.set(std::any(nestedWithoutCopies(depth)), "key"); }},
       {"array", [&] { defaults.set(*nestedWithoutCopies(depth).get<PropertyListArray>(), "key"); }},
       {"mapOfValues", [&] { defaults.set(map, "key"); }},
   };
   for (const auto& [route, set] : routes) {
-    EXPECT_EQ(userDefaultsErrorOf(set, UserDefaultsErrc::valueNotStorable),
-              "UserDefaults: cannot store the value under key \"key\": arrays and dictionaries nest "
-              "deeper than 256 levels")
+    EXPECT_EQ(
+        userDefaultsErrorOf(set, UserDefaultsErrc::valueNotStorable),
+        "UserDefaults: cannot store the value under key \"key\": arrays and dictionaries nest "
+        "deeper than 256 levels")
         << route;
     EXPECT_EQ(defaults.string("key"), "previous") << route;
   }

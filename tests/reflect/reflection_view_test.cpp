@@ -24,9 +24,9 @@
 #include <boost/describe/enum.hpp>
 #include <boost/uuid/uuid.hpp>
 
+#include "ombrix/logging/log_details.hpp"
 #include "ombrix/values/data.hpp"
 #include "ombrix/values/date.hpp"
-#include "ombrix/logging/log_details.hpp"
 #include "reflect/load_state.hpp"
 
 namespace HostApp {
@@ -130,8 +130,10 @@ TEST(ReflectionView, OptionalsAndPointersShowTheWrappedValueWhenPresent) {
   EXPECT_TRUE(childrenOf(absent).empty());
   EXPECT_TRUE(childrenOf(nullShared).empty());
   EXPECT_TRUE(childrenOf(nullRaw).empty());
-  EXPECT_EQ(childrenOf(present), (std::vector<Child>{{unlabelled, DisplayStyle::other, &*present}}));
-  EXPECT_EQ(childrenOf(shared), (std::vector<Child>{{unlabelled, DisplayStyle::other, shared.get()}}));
+  EXPECT_EQ(childrenOf(present),
+            (std::vector<Child>{{unlabelled, DisplayStyle::other, &*present}}));
+  EXPECT_EQ(childrenOf(shared),
+            (std::vector<Child>{{unlabelled, DisplayStyle::other, shared.get()}}));
   EXPECT_EQ(childrenOf(unique),
             (std::vector<Child>{{unlabelled, DisplayStyle::collection, unique.get()}}));
   EXPECT_EQ(childrenOf(raw), (std::vector<Child>{{unlabelled, DisplayStyle::other, raw}}));
@@ -184,14 +186,16 @@ TEST(ReflectionView, DictionaryEntriesHaveAKeyAndAValue) {
   EXPECT_EQ(childrenOf(map), unlabelledElementsOf(map, DisplayStyle::other));
   EXPECT_EQ(childrenOf(unorderedMap), unlabelledElementsOf(unorderedMap, DisplayStyle::other));
   const auto& entry = *map.begin();
-  EXPECT_EQ(childrenOf(entry), (std::vector<Child>{{"key", DisplayStyle::other, &entry.first},
-                                                   {"value", DisplayStyle::optional, &entry.second}}));
+  EXPECT_EQ(childrenOf(entry),
+            (std::vector<Child>{{"key", DisplayStyle::other, &entry.first},
+                                {"value", DisplayStyle::optional, &entry.second}}));
 }
 
 TEST(ReflectionView, RecordsListTheMembersTheirTypeDeclaresInOrder) {
   const HostApp::Image image{"u", 3};
-  EXPECT_EQ(childrenOf(image), (std::vector<Child>{{"url", DisplayStyle::other, &image.url},
-                                                   {"width", DisplayStyle::optional, &image.width}}));
+  EXPECT_EQ(childrenOf(image),
+            (std::vector<Child>{{"url", DisplayStyle::other, &image.url},
+                                {"width", DisplayStyle::optional, &image.width}}));
 
   // Members of the base class Media are not listed.
   const HostApp::Video video;
@@ -213,10 +217,10 @@ TEST(ReflectionView, TaggedVariantsShowWhatTheActiveCaseCarriesUnderItsName) {
   const auto diff = ombrix::InfoDetail::diff("{}", "[]");
   const auto warning = ombrix::WarningDetail::simple("careful");
   // One member: the member's value itself.
-  EXPECT_EQ(childrenOf(simple),
-            (std::vector<Child>{{"simple", DisplayStyle::other, &simple.as<ombrix::SimpleDetail>()->text}}));
-  EXPECT_EQ(childrenOf(warning),
-            (std::vector<Child>{{"simple", DisplayStyle::other, &warning.as<ombrix::SimpleDetail>()->text}}));
+  EXPECT_EQ(childrenOf(simple), (std::vector<Child>{{"simple", DisplayStyle::other,
+                                                     &simple.as<ombrix::SimpleDetail>()->text}}));
+  EXPECT_EQ(childrenOf(warning), (std::vector<Child>{{"simple", DisplayStyle::other,
+                                                      &warning.as<ombrix::SimpleDetail>()->text}}));
   // Several members: the case, whose children are its members.
   const ombrix::DiffDetail& diffCase = *diff.as<ombrix::DiffDetail>();
   EXPECT_EQ(childrenOf(diff), (std::vector<Child>{{"diff", DisplayStyle::other, &diffCase}}));
@@ -239,10 +243,10 @@ TEST(ReflectionView, TaggedVariantsShowWhatTheActiveCaseCarriesUnderItsName) {
 }
 
 // A value of each scalar kind, empty or zero where it can be.
-using Scalars = std::tuple<std::string, std::string_view, const char*, std::u16string, bool, int,
-                           std::int64_t, double, char, HostApp::Kind, ombrix::Date,
-                           std::chrono::milliseconds, ombrix::Data, boost::uuids::uuid,
-                           HostApp::Money>;
+using Scalars =
+    std::tuple<std::string, std::string_view, const char*, std::u16string, bool, int, std::int64_t,
+               double, char, HostApp::Kind, ombrix::Date, std::chrono::milliseconds, ombrix::Data,
+               boost::uuids::uuid, HostApp::Money>;
 
 template <class T>
 void expectScalar(const T& value) {
@@ -251,8 +255,21 @@ void expectScalar(const T& value) {
 }
 
 TEST(ReflectionView, ScalarsHaveNoChildren) {
-  const Scalars scalars{"", "text", "c string", u"", false, 0, 0, 0.0, 'x', HostApp::Kind::feed,
-                        ombrix::Date{}, {}, ombrix::Data{1, 2}, boost::uuids::uuid{}, {42}};
+  const Scalars scalars{"",
+                        "text",
+                        "c string",
+                        u"",
+                        false,
+                        0,
+                        0,
+                        0.0,
+                        'x',
+                        HostApp::Kind::feed,
+                        ombrix::Date{},
+                        {},
+                        ombrix::Data{1, 2},
+                        boost::uuids::uuid{},
+                        {42}};
   std::apply([](const auto&... scalar) { (expectScalar(scalar), ...); }, scalars);
   const char fixedText[] = "abc";  // text, not a list of characters
   EXPECT_TRUE(childrenOf(fixedText).empty());

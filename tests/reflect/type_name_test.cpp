@@ -65,8 +65,7 @@ TEST(TypeName, QualifiedAndShortNamesFollowTheDeclaration) {
       caseOf<HostApp::Sales::Order>("HostApp.Sales.Order", "Order"),
       caseOf<HostApp::Outer::Inner>("HostApp.Outer.Inner", "Inner"),
       caseOf<HostApp::Outer::Inner::Innermost>("HostApp.Outer.Inner.Innermost", "Innermost"),
-      caseOf<HostApp::Box<HostApp::Sales::Order>>("HostApp.Box<HostApp.Sales.Order>",
-                                                   "Box<Order>"),
+      caseOf<HostApp::Box<HostApp::Sales::Order>>("HostApp.Box<HostApp.Sales.Order>", "Box<Order>"),
       caseOf<HostApp::Box<HostApp::Box<HostApp::UserProfile>>>(
           "HostApp.Box<HostApp.Box<HostApp.UserProfile>>", "Box<Box<UserProfile>>"),
       caseOf<HostApp::Pair<HostApp::UserProfile, 3>>("HostApp.Pair<HostApp.UserProfile, 3>",

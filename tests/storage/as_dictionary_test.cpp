@@ -108,7 +108,9 @@ TEST(AsDictionary, AnUnencodableRecordRaisesTheEncodersError) {
     ombrix::json::EncoderErrc code;
     const char* codingPath;
   } cases[] = {
-      {{"u1", std::nullopt, "Ann", std::nan("")}, ombrix::json::EncoderErrc::invalidValue, "balance"},
+      {{"u1", std::nullopt, "Ann", std::nan("")},
+       ombrix::json::EncoderErrc::invalidValue,
+       "balance"},
       {{"u1", std::nullopt, "Ann", INFINITY}, ombrix::json::EncoderErrc::invalidValue, "balance"},
       {{"u1", std::nullopt, "Ann", -INFINITY}, ombrix::json::EncoderErrc::invalidValue, "balance"},
       {{"u1", std::nullopt, "Ann\xFF", 0}, ombrix::json::EncoderErrc::invalidText, "displayName"},

@@ -140,7 +140,8 @@ TEST(DatabaseStorable, NeedsEveryRequirement) {
 }
 
 TEST(KeyedDatabaseStorable, NeedsKeysThatDescribeColumnsAndAPrimaryKey) {
-  static_assert(ombrix::KeyedDatabaseStorable<storage_test::KeyedRecord<storage_test::ProfileKeys>>);
+  static_assert(
+      ombrix::KeyedDatabaseStorable<storage_test::KeyedRecord<storage_test::ProfileKeys>>);
   static_assert(!ombrix::KeyedDatabaseStorable<NamedRecord<"HostApp.Item">>);  // no CodingKeys
   static_assert(!ombrix::KeyedDatabaseStorable<KeyedWithoutPrimaryKey>);
 }
@@ -151,7 +152,8 @@ HostApp::Order order(std::int64_t totalCents, std::vector<std::string> labels,
   result.id.data[0] = 7;
   result.totalCents = totalCents;
   for (auto& label : labels) result.tags.push_back({std::move(label)});
-  if (updatedAtSeconds) result.updatedAt = ombrix::dateFromSecondsSinceReferenceDate(*updatedAtSeconds);
+  if (updatedAtSeconds)
+    result.updatedAt = ombrix::dateFromSecondsSinceReferenceDate(*updatedAtSeconds);
   return result;
 }
 
@@ -160,8 +162,8 @@ TEST(DescribedHash, AgreesWithEqualityAndSeesEveryMember) {
   const HostApp::Order base = order(100, {"a", "b"}, 5.0);
   EXPECT_EQ(hash(base), hash(order(100, {"a", "b"}, 5.0)));
   const HostApp::Order different[] = {
-      order(101, {"a", "b"}, 5.0),   order(100, {"b", "a"}, 5.0), order(100, {"a"}, 5.0),
-      order(100, {"a", "b"}, 6.0),   order(100, {"a", "b"}, std::nullopt),
+      order(101, {"a", "b"}, 5.0), order(100, {"b", "a"}, 5.0),          order(100, {"a"}, 5.0),
+      order(100, {"a", "b"}, 6.0), order(100, {"a", "b"}, std::nullopt),
   };
   for (const HostApp::Order& other : different) EXPECT_NE(hash(base), hash(other));
 }
@@ -169,7 +171,8 @@ TEST(DescribedHash, AgreesWithEqualityAndSeesEveryMember) {
 TEST(DescribedHash, HashesMapsDatesAndData) {
   using namespace std::chrono_literals;
   const ombrix::Hash hash;
-  const HostApp::Ledger base{"l", ombrix::Date{} + 1s, {{"a", {ombrix::Date{} + 2s}}}, ombrix::Data{1, 2}};
+  const HostApp::Ledger base{
+      "l", ombrix::Date{} + 1s, {{"a", {ombrix::Date{} + 2s}}}, ombrix::Data{1, 2}};
   EXPECT_EQ(hash(base), hash(HostApp::Ledger(base)));
   HostApp::Ledger otherKey = base, otherDate = base, otherData = base, noUpdate = base;
   otherKey.entries = {{"b", {ombrix::Date{} + 2s}}};
@@ -187,7 +190,8 @@ TEST(DescribedHash, ServesUnorderedContainersEitherWay) {
   EXPECT_EQ(orders.size(), 2U);
   std::unordered_set<HostApp::Invoice> invoices{{1, {}}, {1, {}}, {2, {}}};
   EXPECT_EQ(invoices.size(), 2U);
-  EXPECT_EQ(ombrix::Hash{}(HostApp::Invoice{1, {}}), std::hash<HostApp::Invoice>{}(HostApp::Invoice{1, {}}));
+  EXPECT_EQ(ombrix::Hash{}(HostApp::Invoice{1, {}}),
+            std::hash<HostApp::Invoice>{}(HostApp::Invoice{1, {}}));
 }
 
 }  // namespace

@@ -35,8 +35,8 @@ BOOST_DESCRIBE_ENUM(VerbatimKeys, id, displayName, createdAt)
 enum class AwkwardKeys { order, values, key, spaced, quoted, digit, dollar, unicode };
 BOOST_DESCRIBE_ENUM(AwkwardKeys, order, values, key, spaced, quoted, digit, dollar, unicode)
 constexpr std::string_view stringValue(AwkwardKeys key) {
-  return textOf(key, {"order", "Values", "key", "unit price", "say \"hi\"", "2fa", "price$",
-                      "größe"});
+  return textOf(key,
+                {"order", "Values", "key", "unit price", "say \"hi\"", "2fa", "price$", "größe"});
 }
 
 // Texts that are only known at run time, and that the host may change.
@@ -94,32 +94,46 @@ struct StatementRow {
 
 TEST(DeriveSqlAndKeys, BuildsTheStatementAndItsKeyOrder) {
   const StatementRow rows[] = {
-      {"worked example", derive<KeyedRecord<ProfileKeys>>(),
+      {"worked example",
+       derive<KeyedRecord<ProfileKeys>>(),
        "INSERT INTO user_profiles (id, display_name, created_at) VALUES (?, ?, ?)",
        {"id", "displayName", "createdAt"}},
-      {"near misses of updated_at stay", derive<KeyedRecord<NearMissKeys>>(),
+      {"near misses of updated_at stay",
+       derive<KeyedRecord<NearMissKeys>>(),
        "INSERT INTO user_profiles (updatedAt, UPDATED_AT, \"updated_at \", \" updated_at\", "
        "\"updated-at\") VALUES (?, ?, ?, ?, ?)",
        {"camel", "upper", "trailing", "leading", "dashed"}},
-      {"every updated_at goes", derive<KeyedRecord<ManyUpdatedAtKeys>>(),
-       "INSERT INTO user_profiles (id, name) VALUES (?, ?)", {"id", "name"}},
-      {"equal texts each get a placeholder", derive<KeyedRecord<DuplicateKeys>>(),
-       "INSERT INTO user_profiles (name, name) VALUES (?, ?)", {"first", "second"}},
-      {"only updated_at", derive<KeyedRecord<OnlyUpdatedAtKeys>>(),
-       "INSERT INTO user_profiles () VALUES ()", {}},
+      {"every updated_at goes",
+       derive<KeyedRecord<ManyUpdatedAtKeys>>(),
+       "INSERT INTO user_profiles (id, name) VALUES (?, ?)",
+       {"id", "name"}},
+      {"equal texts each get a placeholder",
+       derive<KeyedRecord<DuplicateKeys>>(),
+       "INSERT INTO user_profiles (name, name) VALUES (?, ?)",
+       {"first", "second"}},
+      {"only updated_at",
+       derive<KeyedRecord<OnlyUpdatedAtKeys>>(),
+       "INSERT INTO user_profiles () VALUES ()",
+       {}},
       {"no keys", derive<KeyedRecord<NoKeys>>(), "INSERT INTO user_profiles () VALUES ()", {}},
-      {"texts are verbatim", derive<KeyedRecord<VerbatimKeys>>(),
+      {"texts are verbatim",
+       derive<KeyedRecord<VerbatimKeys>>(),
        "INSERT INTO user_profiles (id, displayName, createdAt) VALUES (?, ?, ?)",
        {"id", "displayName", "createdAt"}},
-      {"own table name", derive<SalesOrder>(),
+      {"own table name",
+       derive<SalesOrder>(),
        "INSERT INTO sales.orders (id, displayName, createdAt) VALUES (?, ?, ?)",
        {"id", "displayName", "createdAt"}},
-      {"own table name known at run time", derive<ArchivedOrder>(),
+      {"own table name known at run time",
+       derive<ArchivedOrder>(),
        "INSERT INTO archive.orders (id, displayName, createdAt) VALUES (?, ?, ?)",
        {"id", "displayName", "createdAt"}},
-      {"key texts known at run time", derive<KeyedRecord<RuntimeKeys>>(),
-       "INSERT INTO user_profiles (id, note) VALUES (?, ?)", {"id", "note"}},
-      {"names SQLite would not read as they stand are quoted", derive<KeyedRecord<AwkwardKeys>>(),
+      {"key texts known at run time",
+       derive<KeyedRecord<RuntimeKeys>>(),
+       "INSERT INTO user_profiles (id, note) VALUES (?, ?)",
+       {"id", "note"}},
+      {"names SQLite would not read as they stand are quoted",
+       derive<KeyedRecord<AwkwardKeys>>(),
        "INSERT INTO user_profiles (\"order\", \"Values\", key, \"unit price\", \"say \"\"hi\"\"\", "
        "\"2fa\", price$, größe) VALUES (?, ?, ?, ?, ?, ?, ?, ?)",
        {"order", "values", "key", "spaced", "quoted", "digit", "dollar", "unicode"}},
@@ -127,7 +141,8 @@ TEST(DeriveSqlAndKeys, BuildsTheStatementAndItsKeyOrder) {
        derive<KeyedRecord<ProfileKeys, "HostApp.Box<HostApp.Item>">>(),
        "INSERT INTO \"item>s\" (id, display_name, created_at) VALUES (?, ?, ?)",
        {"id", "displayName", "createdAt"}},
-      {"non-ASCII table name", derive<KeyedRecord<ProfileKeys, "Ledger.ÄpfelSaft">>(),
+      {"non-ASCII table name",
+       derive<KeyedRecord<ProfileKeys, "Ledger.ÄpfelSaft">>(),
        "INSERT INTO äpfel_safts (id, display_name, created_at) VALUES (?, ?, ?)",
        {"id", "displayName", "createdAt"}},
   };
@@ -229,7 +244,8 @@ TEST(DeriveSqlAndKeys, QuotesExactlyTheKeywordsSQLiteDoesNotReadAsNames) {
                            nullptr, nullptr, nullptr),
               SQLITE_OK)
         << keyword;
-    const bool plain = prepares(db.get(), "INSERT INTO " + keyword + " (" + keyword + ") VALUES (?)");
+    const bool plain =
+        prepares(db.get(), "INSERT INTO " + keyword + " (" + keyword + ") VALUES (?)");
     EXPECT_EQ(ombrix::detail::isPlainSqlName(keyword), plain) << keyword;
   }
 }
@@ -241,7 +257,8 @@ TEST(DeriveSqlAndKeys, AQuotedStatementReachesItsColumns) {
                          "\"say \"\"hi\"\"\", \"2fa\", price$, größe)",
                          nullptr, nullptr, nullptr),
             SQLITE_OK);
-  EXPECT_TRUE(prepares(db.get(), std::string(ombrix::deriveSqlAndKeys<KeyedRecord<AwkwardKeys>>().sql)));
+  EXPECT_TRUE(
+      prepares(db.get(), std::string(ombrix::deriveSqlAndKeys<KeyedRecord<AwkwardKeys>>().sql)));
 }
 
 }  // namespace

@@ -36,20 +36,30 @@ struct Entry {
   std::optional<ombrix::Data> thumbnail;
 
   enum class CodingKeys {
-    id, updatedAt, displayName, isOpen, lineCount, totalCents, weightKg, ratio, createdAt,
-    attachmentPNG, parentID, thumbnail
+    id,
+    updatedAt,
+    displayName,
+    isOpen,
+    lineCount,
+    totalCents,
+    weightKg,
+    ratio,
+    createdAt,
+    attachmentPNG,
+    parentID,
+    thumbnail
   };
-  BOOST_DESCRIBE_NESTED_ENUM(CodingKeys, id, updatedAt, displayName, isOpen, lineCount,
-                             totalCents, weightKg, ratio, createdAt, attachmentPNG, parentID,
-                             thumbnail)
+  BOOST_DESCRIBE_NESTED_ENUM(CodingKeys, id, updatedAt, displayName, isOpen, lineCount, totalCents,
+                             weightKg, ratio, createdAt, attachmentPNG, parentID, thumbnail)
   friend ombrix::SnakeCaseKeys<Entry> codingKeyPolicy(CodingKeys);
 
   static constexpr CodingKeys primaryKey = CodingKeys::id;
   [[nodiscard]] boost::uuids::uuid primaryKeyValue() const { return id; }
   friend bool operator==(const Entry&, const Entry&) = default;
 };
-BOOST_DESCRIBE_STRUCT(Entry, (), (id, updatedAt, displayName, isOpen, lineCount, totalCents,
-                                  weightKg, ratio, createdAt, attachmentPNG, parentID, thumbnail))
+BOOST_DESCRIBE_STRUCT(Entry, (),
+                      (id, updatedAt, displayName, isOpen, lineCount, totalCents, weightKg, ratio,
+                       createdAt, attachmentPNG, parentID, thumbnail))
 inline std::size_t hashValue(const Entry& entry) { return ombrix::DescribedHash{}(entry); }
 
 // What the key type says itself wins over the policy.
@@ -136,10 +146,9 @@ TEST(SnakeCaseKeys, WhatTheKeyTypeSaysItselfWins) {
   using Keys = Ledger::Note::CodingKeys;
   EXPECT_EQ(ombrix::deriveSqlAndKeys<Ledger::Note>().sql,
             "INSERT INTO notes (id, body, created_at) VALUES (?, ?, ?)");
-  EXPECT_EQ(ombrix::allExceptId<Keys>(),
-            (std::vector<Column>{{"updated_at", ColumnType::text},
-                                 {"body", ColumnType::text},
-                                 {"created_at", ColumnType::real}}));
+  EXPECT_EQ(ombrix::allExceptId<Keys>(), (std::vector<Column>{{"updated_at", ColumnType::text},
+                                                              {"body", ColumnType::text},
+                                                              {"created_at", ColumnType::real}}));
   static_assert(ombrix::idColumnTypeOf<Keys>() == ColumnType::blob);
 }
 

@@ -9,8 +9,8 @@
 
 #include <cstddef>
 #include <map>
-#include <ostream>
 #include <optional>
+#include <ostream>
 #include <random>
 #include <regex>
 #include <string>
@@ -25,7 +25,9 @@ struct SnakeCase {
   std::string input;
   std::string expected;
 
-  friend void PrintTo(const SnakeCase& c, std::ostream* out) { *out << testing::PrintToString(c.input); }
+  friend void PrintTo(const SnakeCase& c, std::ostream* out) {
+    *out << testing::PrintToString(c.input);
+  }
 };
 
 class CamelCaseToSnakeCase : public testing::TestWithParam<SnakeCase> {};
@@ -35,34 +37,31 @@ TEST_P(CamelCaseToSnakeCase, MapsTheText) {
       << "input: " << GetParam().input;
 }
 
-INSTANTIATE_TEST_SUITE_P(Ascii, CamelCaseToSnakeCase,
-                         testing::Values(SnakeCase{"", ""}, SnakeCase{"createdAt", "created_at"},
-                                         SnakeCase{"userID", "user_id"},
-                                         SnakeCase{"URLString", "urlstring"},
-                                         SnakeCase{"XMLParserState", "xmlparser_state"},
-                                         SnakeCase{"version2Name", "version2_name"},
-                                         SnakeCase{"already_snake_case", "already_snake_case"},
-                                         SnakeCase{"PDFPage", "pdfpage"},
-                                         SnakeCase{"Item2Record", "item2_record"},
-                                         SnakeCase{"HostApp", "host_app"},
-                                         SnakeCase{"aBC", "a_bc"},          // a run gets one
-                                         SnakeCase{"aAbB", "a_ab_b"},       // no overlap lost
-                                         SnakeCase{"a1B2C3", "a1_b2_c3"},   // digit, then upper
-                                         SnakeCase{"9Lives", "9_lives"},
-                                         SnakeCase{"snake_Case", "snake_case"},  // _ before upper
-                                         SnakeCase{"ALLCAPS", "allcaps"},
-                                         SnakeCase{"x.Y-Z a B", "x.y-z a b"},
-                                         SnakeCase{"Box<HostApp>", "box<host_app>"},
-                                         SnakeCase{"a\0B"s, "a\0b"s}));  // NUL is plain text
+INSTANTIATE_TEST_SUITE_P(
+    Ascii, CamelCaseToSnakeCase,
+    testing::Values(SnakeCase{"", ""}, SnakeCase{"createdAt", "created_at"},
+                    SnakeCase{"userID", "user_id"}, SnakeCase{"URLString", "urlstring"},
+                    SnakeCase{"XMLParserState", "xmlparser_state"},
+                    SnakeCase{"version2Name", "version2_name"},
+                    SnakeCase{"already_snake_case", "already_snake_case"},
+                    SnakeCase{"PDFPage", "pdfpage"}, SnakeCase{"Item2Record", "item2_record"},
+                    SnakeCase{"HostApp", "host_app"}, SnakeCase{"aBC", "a_bc"},  // a run gets one
+                    SnakeCase{"aAbB", "a_ab_b"},                                 // no overlap lost
+                    SnakeCase{"a1B2C3", "a1_b2_c3"},  // digit, then upper
+                    SnakeCase{"9Lives", "9_lives"},
+                    SnakeCase{"snake_Case", "snake_case"},  // _ before upper
+                    SnakeCase{"ALLCAPS", "allcaps"}, SnakeCase{"x.Y-Z a B", "x.y-z a b"},
+                    SnakeCase{"Box<HostApp>", "box<host_app>"},
+                    SnakeCase{"a\0B"s, "a\0b"s}));  // NUL is plain text
 
 // Non-ASCII letters are lower-cased but never take part in the underscore rule.
 INSTANTIATE_TEST_SUITE_P(
     Unicode, CamelCaseToSnakeCase,
     testing::Values(SnakeCase{"caféBar", "cafébar"}, SnakeCase{"ÄpfelSaft", "äpfel_saft"},
                     SnakeCase{"ÜBER", "über"}, SnakeCase{"straßeName", "straße_name"},
-                    SnakeCase{"ẞ", "ß"},                // capital sharp s
-                    SnakeCase{"ǄemalJ", "ǆemal_j"},     // title-case digraphs have one lower form
-                    SnakeCase{"a\u212A", "ak"},         // KELVIN SIGN: lowers to ASCII, no _
+                    SnakeCase{"ẞ", "ß"},             // capital sharp s
+                    SnakeCase{"ǄemalJ", "ǆemal_j"},  // title-case digraphs have one lower form
+                    SnakeCase{"a\u212A", "ak"},      // KELVIN SIGN: lowers to ASCII, no _
                     SnakeCase{"ЖурналЗаписей", "журналзаписей"},
                     SnakeCase{"emoji😀Name", "emoji😀name"},
                     SnakeCase{"e\u0301A", "e\u0301a"}));  // combining mark breaks the pair
@@ -71,13 +70,14 @@ INSTANTIATE_TEST_SUITE_P(
 // as a combining mark (Turkish would give a plain "i"), and capital sigma takes the final form
 // where a word ends, which Unicode's default mapping does in every language. The underscore
 // is not part of a word, so a sigma before one is final; a lone sigma is not.
-INSTANTIATE_TEST_SUITE_P(
-    ContextAndLocale, CamelCaseToSnakeCase,
-    testing::Values(SnakeCase{"İ", "i\u0307"}, SnakeCase{"İstanbulCity", "i\u0307stanbul_city"},
-                    SnakeCase{"I", "i"},  // no dotless ı either
-                    SnakeCase{"ΟΔΟΣ", "οδος"}, SnakeCase{"ΟΔΟΣ_ΝΕΑ", "οδος_νεα"},
-                    SnakeCase{"ΟΔΟΣΝΕΑ", "οδοσνεα"}, SnakeCase{"Σ", "σ"},
-                    SnakeCase{"ΣΑ", "σα"}, SnakeCase{"aΣ", "aς"}));
+INSTANTIATE_TEST_SUITE_P(ContextAndLocale, CamelCaseToSnakeCase,
+                         testing::Values(SnakeCase{"İ", "i\u0307"},
+                                         SnakeCase{"İstanbulCity", "i\u0307stanbul_city"},
+                                         SnakeCase{"I", "i"},  // no dotless ı either
+                                         SnakeCase{"ΟΔΟΣ", "οδος"},
+                                         SnakeCase{"ΟΔΟΣ_ΝΕΑ", "οδος_νεα"},
+                                         SnakeCase{"ΟΔΟΣΝΕΑ", "οδοσνεα"}, SnakeCase{"Σ", "σ"},
+                                         SnakeCase{"ΣΑ", "σα"}, SnakeCase{"aΣ", "aς"}));
 
 TEST(CamelCaseToSnakeCaseInvalid, TextThatIsNotUtf8HasNoSnakeCase) {
   const std::string invalid[] = {
@@ -126,9 +126,9 @@ std::string regexReplaced(const std::string& text) {
 // Characters whose lower case is known independently of the code under test.
 const std::map<std::string, std::string>& knownLowerCase() {
   static const std::map<std::string, std::string> map = {
-      {"Ä", "ä"},  {"ä", "ä"},  {"É", "é"},      {"Ω", "ω"},      {"Ж", "ж"},
-      {"ж", "ж"},  {"中", "中"}, {"😀", "😀"},     {"ß", "ß"},      {"Ǆ", "ǆ"},
-      {"ǅ", "ǆ"},  {"İ", "i̇"}, {"\u212A", "k"}, {"\u0301", "\u0301"}};
+      {"Ä", "ä"}, {"ä", "ä"},   {"É", "é"},      {"Ω", "ω"},          {"Ж", "ж"},
+      {"ж", "ж"}, {"中", "中"}, {"😀", "😀"},    {"ß", "ß"},          {"Ǆ", "ǆ"},
+      {"ǅ", "ǆ"}, {"İ", "i̇"},   {"\u212A", "k"}, {"\u0301", "\u0301"}};
   return map;
 }
 

@@ -10,8 +10,8 @@
 
 #include "ombrix/hostkit/sqlite_store.hpp"
 #include "ombrix/storage/insert_statement.hpp"
-#include "support/temporary_directory.hpp"
 #include "storage/storage_records.hpp"
+#include "support/temporary_directory.hpp"
 
 namespace {
 
@@ -62,9 +62,10 @@ class SqliteRoundTrip : public testing::Test {
 TEST_F(SqliteRoundTrip, StoresEveryColumnButUpdatedAt) {
   std::vector<HostApp::UserProfile> profiles;
   for (std::size_t i = 0; i < awkwardTexts.size(); ++i) {
-    profiles.push_back({static_cast<std::int64_t>(i + 1), awkwardTexts[i],
-                        i % 2 == 0 ? std::optional(date(100.0 * static_cast<double>(i))) : std::nullopt,
-                        date(1.5e8 + 0.25 * static_cast<double>(i))});
+    profiles.push_back(
+        {static_cast<std::int64_t>(i + 1), awkwardTexts[i],
+         i % 2 == 0 ? std::optional(date(100.0 * static_cast<double>(i))) : std::nullopt,
+         date(1.5e8 + 0.25 * static_cast<double>(i))});
   }
   insertAll(profiles);
 
@@ -122,9 +123,9 @@ TEST_F(SqliteRoundTrip, KeysWithoutUpdatedAtFillEveryColumn) {
 
   std::vector<Catalog::Product> stored;
   for (const auto& row : db_.rows("SELECT * FROM products ORDER BY id")) {
-    stored.push_back({std::string(row.at("id").as_string()), std::string(row.at("name").as_string()),
-                      row.at("price_cents").as_int64(), optionalText(row.at("description")),
-                      std::nullopt});
+    stored.push_back({std::string(row.at("id").as_string()),
+                      std::string(row.at("name").as_string()), row.at("price_cents").as_int64(),
+                      optionalText(row.at("description")), std::nullopt});
   }
   std::vector<Catalog::Product> expected = products;
   for (auto& product : expected) product.updatedAt.reset();  // not among the keys

@@ -11,8 +11,8 @@
 
 #include <boost/describe/class.hpp>
 
-#include "ombrix/values/date.hpp"
 #include "ombrix/storage/table_schema_iterable.hpp"
+#include "ombrix/values/date.hpp"
 
 namespace storage_test {
 

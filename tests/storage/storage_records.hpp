@@ -11,12 +11,12 @@
 #include <boost/describe/class.hpp>
 #include <boost/describe/enum.hpp>
 
+#include "host_app/models.hpp"
 #include "ombrix/contracts/column.hpp"
-#include "ombrix/values/date.hpp"
 #include "ombrix/reflect/coding_keys.hpp"
 #include "ombrix/storage/hashable.hpp"
 #include "ombrix/storage/key_policies.hpp"
-#include "host_app/models.hpp"
+#include "ombrix/values/date.hpp"
 
 namespace Sales {
 

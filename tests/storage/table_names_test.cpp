@@ -142,8 +142,7 @@ TEST(StorageNames, ComeFromTheCompilersNameOfTheType) {
       {namesOf<Ledger::Accounting::InvoiceLine>(), "accounting", "invoice_lines"},
       {namesOf<Ledger::Sales::Orders::OrderLine>(), "orders", "order_lines"},
       {namesOf<GlobalRecord>(), "public", "public"},
-      {namesOf<Ledger::Box<Ledger::Accounting::InvoiceLine>>(), "accounting",
-       "invoice_line>s"},
+      {namesOf<Ledger::Box<Ledger::Accounting::InvoiceLine>>(), "accounting", "invoice_line>s"},
   };
   for (const NamesRow& row : rows) expectNames(row);
 }
@@ -169,8 +168,6 @@ TEST(StorageNames, NonAsciiNamesAreDerivedOncePerType) {
   EXPECT_EQ(ombrix::schema<Apple>().data(), ombrix::schema<Apple>().data());
 }
 
-TEST(StorageNames, PublicIsTheFallbackWord) {
-  static_assert(ombrix::public_ == "public");
-}
+TEST(StorageNames, PublicIsTheFallbackWord) { static_assert(ombrix::public_ == "public"); }
 
 }  // namespace

@@ -20,7 +20,9 @@ TEST(Cancellable, RunsItsActionOnceOnCancelOrDestruction) {
     EXPECT_EQ(runs, 1);
   }
   EXPECT_EQ(runs, 1);
-  { const Cancellable dropped([&] { ++runs; }); }
+  {
+    const Cancellable dropped([&] { ++runs; });
+  }
   EXPECT_EQ(runs, 2);
 }
 

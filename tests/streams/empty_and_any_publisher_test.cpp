@@ -24,8 +24,7 @@ TEST(Empty, CompletingImmediatelyCompletesEachSubscriberInsideSink) {
   for (const auto& publisher : {empty.eraseToAnyPublisher(), empty.eraseToAnyPublisher()}) {
     int values = 0;
     int completions = 0;
-    auto subscription =
-        publisher.sink([&](const Void&) { ++values; }, [&] { ++completions; });
+    auto subscription = publisher.sink([&](const Void&) { ++values; }, [&] { ++completions; });
     EXPECT_EQ(completions, 1);
     EXPECT_EQ(values, 0);
   }
@@ -47,7 +46,8 @@ TEST(Empty, ThrowingCompletionHandlerLeavesSink) {
 
 TEST(AnyPublisherIdentity, ErasuresOfOneStreamAreEqualAndOfDifferentStreamsNot) {
   const PassthroughSubject<int> subject;
-  const PassthroughSubject<int> copy = subject;  // NOLINT(performance-unnecessary-copy-initialization)
+  const PassthroughSubject<int> copy =
+      subject;  // NOLINT(performance-unnecessary-copy-initialization)
   const Empty<int> empty;
   const AnyPublisher<int> erased = subject.eraseToAnyPublisher();
 

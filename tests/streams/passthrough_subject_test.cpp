@@ -46,7 +46,8 @@ TEST(PassthroughSubjectDelivery, ReachesCurrentSubscribersInSubscriptionAndSendO
 
 TEST(PassthroughSubjectDelivery, CopiesShareOneSubject) {
   const PassthroughSubject<int> subject;
-  const PassthroughSubject<int> copy = subject;  // NOLINT(performance-unnecessary-copy-initialization)
+  const PassthroughSubject<int> copy =
+      subject;  // NOLINT(performance-unnecessary-copy-initialization)
   PassthroughSubject<int> assigned;
   assigned = subject;
   Recorder recorder;

@@ -5,9 +5,9 @@
 #include <string_view>
 #include <typeinfo>
 
-#include "ombrix/values/date.hpp"
 #include "ombrix/contracts/dto.hpp"
 #include "ombrix/reflect/type_name.hpp"
+#include "ombrix/values/date.hpp"
 
 namespace ombrix {
 

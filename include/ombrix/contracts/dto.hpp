@@ -6,8 +6,8 @@
 #include <string_view>
 #include <type_traits>
 
-#include "ombrix/values/date.hpp"
 #include "ombrix/json/encodable.hpp"
+#include "ombrix/values/date.hpp"
 
 namespace ombrix {
 
@@ -20,11 +20,12 @@ concept UpdatedAtProtocol = requires(const T& value) {
 // A data-transfer object returned by the backend: it encodes itself as JSON and has a text
 // identity `id`, a `widgetType` and an `actionKey`.
 template <class T>
-concept DTO = UpdatedAtProtocol<T> && json::EncodableRecord<T> &&
-              std::same_as<std::remove_cvref_t<decltype(std::declval<const T&>().id)>, std::string> &&
-              requires(const T& value) {
-                { value.widgetType } -> std::convertible_to<std::string_view>;
-                { value.actionKey } -> std::convertible_to<std::string_view>;
-              };
+concept DTO =
+    UpdatedAtProtocol<T> && json::EncodableRecord<T> &&
+    std::same_as<std::remove_cvref_t<decltype(std::declval<const T&>().id)>, std::string> &&
+    requires(const T& value) {
+      { value.widgetType } -> std::convertible_to<std::string_view>;
+      { value.actionKey } -> std::convertible_to<std::string_view>;
+    };
 
 }  // namespace ombrix

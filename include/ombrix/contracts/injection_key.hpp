@@ -9,11 +9,11 @@
 namespace ombrix {
 
 template <class Key>
-concept InjectionKey = requires(typename Key::Value value,
-                                const std::function<void(typename Key::Value&)>& modify) {
-  { Key::currentValue() } -> std::same_as<typename Key::Value>;
-  Key::setCurrentValue(value);
-  Key::modifyCurrentValue(modify);
-};
+concept InjectionKey =
+    requires(typename Key::Value value, const std::function<void(typename Key::Value&)>& modify) {
+      { Key::currentValue() } -> std::same_as<typename Key::Value>;
+      Key::setCurrentValue(value);
+      Key::modifyCurrentValue(modify);
+    };
 
 }  // namespace ombrix

@@ -11,7 +11,8 @@ namespace ombrix::detail {
 class SystemErrorWithMessage : public std::system_error {
  public:
   SystemErrorWithMessage(std::error_code code, std::string message)
-      : std::system_error(code), message_(std::make_shared<const std::string>(std::move(message))) {}
+      : std::system_error(code),
+        message_(std::make_shared<const std::string>(std::move(message))) {}
   [[nodiscard]] const char* what() const noexcept override { return message_->c_str(); }
 
  private:

@@ -58,9 +58,9 @@ class DecodingLevel {
   DecodingLevel() {
     if (++depth() > maxEncodingDepth) {
       --depth();
-      raiseDecodingFailure(DecoderErrc::dataCorrupted, "nesting is deeper than " +
-                                                           std::to_string(maxEncodingDepth) +
-                                                           " levels");
+      raiseDecodingFailure(
+          DecoderErrc::dataCorrupted,
+          "nesting is deeper than " + std::to_string(maxEncodingDepth) + " levels");
     }
   }
   DecodingLevel(const DecodingLevel&) = delete;
@@ -192,7 +192,8 @@ class Decoding {
       sequence.reserve(array->size());
     }
     for (; index < array->size(); ++index) {
-      Element element = atIndex<DecodingFailure>(index, [&] { return read<Element>((*array)[index]); });
+      Element element =
+          atIndex<DecodingFailure>(index, [&] { return read<Element>((*array)[index]); });
       if constexpr (isStdArray<Sequence>) {
         sequence[index] = std::move(element);
       } else if constexpr (requires { sequence.push_back(std::move(element)); }) {

@@ -13,9 +13,7 @@ namespace ombrix::json {
 class Encoder;
 
 template <class T>
-concept HasOwnEncoding = requires(Encoder& encoder, const T& value) {
-  encodeJSON(encoder, value);
-};
+concept HasOwnEncoding = requires(Encoder& encoder, const T& value) { encodeJSON(encoder, value); };
 
 // A record type that encodes itself as JSON.
 template <class T>

@@ -47,8 +47,7 @@ namespace ombrix::json {
 
 // A value the encoder can write (checked one level deep; members are checked when written).
 template <class T>
-concept Encodable = HasOwnEncoding<T> || detail::valueKind<T>
-!= detail::ValueKind::unsupported;
+concept Encodable = HasOwnEncoding<T> || detail::valueKind<T> != detail::ValueKind::unsupported;
 
 class ArrayEncoder;
 class ObjectEncoder;
@@ -88,8 +87,7 @@ class Encoder {
   template <bool Pretty, bool Sorted>
   friend class detail::TextWriter;
 
-  Encoder(detail::WriterState& state, std::size_t& depth) noexcept
-      : state_(state), depth_(depth) {}
+  Encoder(detail::WriterState& state, std::size_t& depth) noexcept : state_(state), depth_(depth) {}
 
   void claimValue() {
     if (!valueExpected_) fail("an encoding wrote more than one value");
@@ -100,7 +98,7 @@ class Encoder {
   void withWriter(Visit&& visit);
 
   detail::WriterState& state_;
-  std::size_t& depth_;          // of the walk this own encoding is part of
+  std::size_t& depth_;         // of the walk this own encoding is part of
   bool valueExpected_ = true;  // whether the own encoding may still write its value
 };
 

@@ -70,9 +70,7 @@ class DictionaryBuilder {
     boost::json::array& array = open(target_->emplace_array());
     if (size != unknownSize) array.reserve(size);
   }
-  void element(std::size_t /*index*/) {
-    target_ = &innermost().get_array().emplace_back(nullptr);
-  }
+  void element(std::size_t /*index*/) { target_ = &innermost().get_array().emplace_back(nullptr); }
   void endArray(bool /*empty*/) { --open_; }
 
   void beginObject(std::size_t size) { open(target_->emplace_object()).reserve(size); }

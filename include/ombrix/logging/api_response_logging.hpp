@@ -4,11 +4,11 @@
 #include <optional>
 #include <string_view>
 
-#include "ombrix/values/date.hpp"
 #include "ombrix/json/detail/encoding_buffers.hpp"
 #include "ombrix/json/encoder.hpp"
 #include "ombrix/logging/dto_data_source_logging.hpp"
 #include "ombrix/reflect/type_name.hpp"
+#include "ombrix/values/date.hpp"
 
 namespace ombrix {
 

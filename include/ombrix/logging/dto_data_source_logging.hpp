@@ -24,12 +24,12 @@
 #include <string_view>
 #include <vector>
 
-#include "ombrix/values/date.hpp"
 #include "ombrix/contracts/dto.hpp"
-#include "ombrix/logging/log_details.hpp"
 #include "ombrix/logging/local_dto_reader.hpp"
+#include "ombrix/logging/log_details.hpp"
 #include "ombrix/logging/records.hpp"
 #include "ombrix/streams/any_publisher.hpp"
+#include "ombrix/values/date.hpp"
 #include "ombrix/values/void.hpp"
 
 namespace ombrix {
@@ -50,7 +50,8 @@ class DTODataSourceLogging {
   [[nodiscard]] virtual std::optional<LocalDTOReader> readLocalDTO() const = 0;
   virtual void setReadLocalDTO(std::optional<LocalDTOReader> reader) = 0;
   // Reads the reader, lets `modify` change it and stores the result.
-  virtual void modifyReadLocalDTO(const std::function<void(std::optional<LocalDTOReader>&)>& modify) {
+  virtual void modifyReadLocalDTO(
+      const std::function<void(std::optional<LocalDTOReader>&)>& modify) {
     std::optional<LocalDTOReader> reader = readLocalDTO();
     modify(reader);
     setReadLocalDTO(std::move(reader));

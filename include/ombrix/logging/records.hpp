@@ -10,8 +10,8 @@
 
 #include <boost/uuid/uuid.hpp>
 
-#include "ombrix/values/date.hpp"
 #include "ombrix/logging/log_details.hpp"
+#include "ombrix/values/date.hpp"
 
 namespace ombrix {
 

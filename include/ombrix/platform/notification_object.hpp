@@ -46,8 +46,8 @@ class NotificationObject {
  public:
   // Nothing.
   NotificationObject() noexcept = default;
-  NotificationObject(std::nullptr_t) noexcept {}   // NOLINT(google-explicit-constructor)
-  NotificationObject(std::nullopt_t) noexcept {}   // NOLINT(google-explicit-constructor)
+  NotificationObject(std::nullptr_t) noexcept {}  // NOLINT(google-explicit-constructor)
+  NotificationObject(std::nullopt_t) noexcept {}  // NOLINT(google-explicit-constructor)
 
   // A reference; a null one gives nothing.
   template <class T>
@@ -62,8 +62,7 @@ class NotificationObject {
 
   template <detail::BoxedNotificationValue T>
   // NOLINTNEXTLINE(google-explicit-constructor, bugprone-forwarding-reference-overload)
-  NotificationObject(T&& value)
-      : boxed_(box(std::forward<T>(value))) {}
+  NotificationObject(T&& value) : boxed_(box(std::forward<T>(value))) {}
 
   template <class T>
   NotificationObject(const std::optional<T>& value)  // NOLINT(google-explicit-constructor)
@@ -98,7 +97,8 @@ class NotificationObject {
   template <class T>
   static std::any box(T&& value) {
     using Value = std::decay_t<T>;
-    if constexpr (std::is_convertible_v<T&&, std::string_view> && !std::same_as<Value, std::string>) {
+    if constexpr (std::is_convertible_v<T&&, std::string_view> &&
+                  !std::same_as<Value, std::string>) {
       return std::string(std::string_view(value));
     } else {
       static_assert(std::is_copy_constructible_v<Value>,

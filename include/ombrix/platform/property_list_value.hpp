@@ -24,9 +24,9 @@
 #include <variant>
 #include <vector>
 
+#include "ombrix/detail/character_type.hpp"
 #include "ombrix/values/data.hpp"
 #include "ombrix/values/date.hpp"
-#include "ombrix/detail/character_type.hpp"
 
 namespace ombrix {
 
@@ -63,15 +63,23 @@ class PropertyListValue {
 
   PropertyListValue(bool value) noexcept : value_(value) {}  // NOLINT(google-explicit-constructor)
   template <detail::PropertyListInteger I>
-  PropertyListValue(I value) : value_(detail::toInt64(value)) {}  // NOLINT(google-explicit-constructor)
-  PropertyListValue(double value) noexcept : value_(value) {}  // NOLINT(google-explicit-constructor)
-  PropertyListValue(float value) noexcept : value_(double{value}) {}  // NOLINT(google-explicit-constructor)
-  PropertyListValue(std::string value) noexcept : value_(std::move(value)) {}  // NOLINT(google-explicit-constructor)
-  PropertyListValue(std::string_view value) : value_(std::string(value)) {}  // NOLINT(google-explicit-constructor)
-  PropertyListValue(const char* value) : value_(std::string(value)) {}  // NOLINT(google-explicit-constructor)
+  PropertyListValue(I value)
+      : value_(detail::toInt64(value)) {}  // NOLINT(google-explicit-constructor)
+  PropertyListValue(double value) noexcept
+      : value_(value) {}  // NOLINT(google-explicit-constructor)
+  PropertyListValue(float value) noexcept
+      : value_(double{value}) {}  // NOLINT(google-explicit-constructor)
+  PropertyListValue(std::string value) noexcept
+      : value_(std::move(value)) {}  // NOLINT(google-explicit-constructor)
+  PropertyListValue(std::string_view value)
+      : value_(std::string(value)) {}  // NOLINT(google-explicit-constructor)
+  PropertyListValue(const char* value)
+      : value_(std::string(value)) {}                        // NOLINT(google-explicit-constructor)
   PropertyListValue(Date value) noexcept : value_(value) {}  // NOLINT(google-explicit-constructor)
-  PropertyListValue(Data value) noexcept : value_(std::move(value)) {}  // NOLINT(google-explicit-constructor)
-  PropertyListValue(PropertyListArray value) noexcept : value_(std::move(value)) {}  // NOLINT(google-explicit-constructor)
+  PropertyListValue(Data value) noexcept
+      : value_(std::move(value)) {}  // NOLINT(google-explicit-constructor)
+  PropertyListValue(PropertyListArray value) noexcept
+      : value_(std::move(value)) {}                         // NOLINT(google-explicit-constructor)
   PropertyListValue(PropertyListDictionary value) noexcept  // NOLINT(google-explicit-constructor)
       : value_(std::move(value)) {}
   // Without these a pointer (nullptr included) would quietly become a bool.

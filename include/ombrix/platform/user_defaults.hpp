@@ -100,11 +100,11 @@
 #include <string>
 #include <string_view>
 
-#include "ombrix/values/data.hpp"
-#include "ombrix/values/date.hpp"
 #include "ombrix/platform/property_list_value.hpp"
 #include "ombrix/platform/user_defaults_error.hpp"
 #include "ombrix/platform/user_defaults_protocol.hpp"
+#include "ombrix/values/data.hpp"
+#include "ombrix/values/date.hpp"
 
 namespace ombrix {
 

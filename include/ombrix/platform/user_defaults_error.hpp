@@ -51,7 +51,9 @@ class UserDefaultsError : public detail::SystemErrorWithMessage {
         path_(std::make_shared<const std::filesystem::path>(std::move(path))),
         systemError_(systemError) {}
 
-  [[nodiscard]] std::filesystem::path path() const { return path_ ? *path_ : std::filesystem::path(); }
+  [[nodiscard]] std::filesystem::path path() const {
+    return path_ ? *path_ : std::filesystem::path();
+  }
   [[nodiscard]] std::error_code systemError() const noexcept { return systemError_; }
 
  private:

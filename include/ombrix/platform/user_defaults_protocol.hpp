@@ -21,9 +21,9 @@
 #include <unordered_map>
 #include <vector>
 
+#include "ombrix/platform/property_list_value.hpp"
 #include "ombrix/values/data.hpp"
 #include "ombrix/values/date.hpp"
-#include "ombrix/platform/property_list_value.hpp"
 
 namespace ombrix {
 

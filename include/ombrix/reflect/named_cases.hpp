@@ -83,8 +83,8 @@ struct CasePayload<Case, 0> {
 template <class Case>
 struct CasePayload<Case, 1> {
   using Member = boost::mp11::mp_front<OwnMembers<Case>>;
-  using Types =
-      boost::mp11::mp_list<std::remove_cvref_t<decltype(std::declval<const Case&>().*Member::pointer)>>;
+  using Types = boost::mp11::mp_list<
+      std::remove_cvref_t<decltype(std::declval<const Case&>().*Member::pointer)>>;
   static constexpr const auto& of(const Case& activeCase) noexcept {
     return activeCase.*Member::pointer;
   }

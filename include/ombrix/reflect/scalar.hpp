@@ -12,8 +12,8 @@
 
 #include <boost/uuid/uuid.hpp>
 
-#include "ombrix/values/data.hpp"
 #include "ombrix/detail/character_type.hpp"
+#include "ombrix/values/data.hpp"
 
 namespace ombrix {
 
@@ -31,9 +31,9 @@ struct IsStringClass<std::basic_string_view<C, Traits>> : std::true_type {};
 
 // Strings, string views, C strings and character arrays.
 template <class T>
-concept TextValue = IsStringClass<T>::value ||
-                    (std::is_pointer_v<T> && CharacterType<std::remove_pointer_t<T>>) ||
-                    (std::is_array_v<T> && CharacterType<std::remove_extent_t<T>>);
+concept TextValue =
+    IsStringClass<T>::value || (std::is_pointer_v<T> && CharacterType<std::remove_pointer_t<T>>) ||
+    (std::is_array_v<T> && CharacterType<std::remove_extent_t<T>>);
 
 template <class T>
 struct IsChronoValue : std::false_type {};

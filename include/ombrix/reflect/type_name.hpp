@@ -158,9 +158,7 @@ consteval FixedString<Capacity> qualifyWithDots(std::string_view name) {
 
 consteval bool opensNesting(char c) { return c == '<' || c == '(' || c == '['; }
 consteval bool closesNesting(char c) { return c == '>' || c == ')' || c == ']'; }
-consteval bool separatesPieces(char c) {
-  return c == ',' || c == ' ' || c == '*' || c == '&';
-}
+consteval bool separatesPieces(char c) { return c == ',' || c == ' ' || c == '*' || c == '&'; }
 
 inline constexpr std::size_t maxNesting = 64;
 

@@ -43,7 +43,7 @@ concept TableNameIsText = HasOwnTableName<T> || !requires { T::tableName; };
 
 template <class T>
 concept DatabaseStorable = UpdatedAtProtocol<T> && json::DecodableRecord<T> &&
-                           json::EncodableRecord<T> && std::equality_comparable<T> &&
-                           Hashable<T> && detail::HasHashableId<T> && detail::TableNameIsText<T>;
+                           json::EncodableRecord<T> && std::equality_comparable<T> && Hashable<T> &&
+                           detail::HasHashableId<T> && detail::TableNameIsText<T>;
 
 }  // namespace ombrix

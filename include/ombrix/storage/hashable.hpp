@@ -17,9 +17,9 @@
 
 #include <boost/container_hash/hash.hpp>
 
+#include "ombrix/reflect/described.hpp"
 #include "ombrix/values/data.hpp"
 #include "ombrix/values/date.hpp"
-#include "ombrix/reflect/described.hpp"
 
 namespace ombrix {
 

@@ -129,9 +129,9 @@ concept InsertKnownAtCompileTime = requires {
 // Whether the table name and the key texts are fixed by the type, though not all known at
 // compile time: only a derived name that needs Unicode lower-casing is.
 template <class T>
-concept InsertFixedByType =
-    !HasOwnTableName<T> &&
-    requires { typename std::integral_constant<std::size_t, insertColumnCount<typename T::CodingKeys>()>; };
+concept InsertFixedByType = !HasOwnTableName<T> && requires {
+  typename std::integral_constant<std::size_t, insertColumnCount<typename T::CodingKeys>()>;
+};
 
 template <class T>
 OwnedSqlAndKeys<typename T::CodingKeys> buildInsert() {

@@ -94,9 +94,8 @@ consteval sync::ColumnType columnTypeForMember() {
 }
 
 template <class Record>
-using ColumnMembers =
-    boost::describe::describe_members<Record, boost::describe::mod_any_access |
-                                                  boost::describe::mod_inherited>;
+using ColumnMembers = boost::describe::describe_members<Record, boost::describe::mod_any_access |
+                                                                    boost::describe::mod_inherited>;
 
 // The column type of Record's member `name`; false in `found` when it has none of that name.
 template <class Record>
@@ -160,8 +159,8 @@ struct DerivedColumnTypes {
 // derived from the members of the record its key policy names.
 template <class K>
 concept TableSchemaIterable =
-    CodingKey<K> && (detail::HasOwnColumnType<K> || detail::HasKeyRecord<K>) &&
-    (detail::HasOwnIdColumnType<K> || detail::HasKeyRecord<K>);
+    CodingKey<K> && (detail::HasOwnColumnType<K> || detail::HasKeyRecord<K>)&&(
+                        detail::HasOwnIdColumnType<K> || detail::HasKeyRecord<K>);
 
 // The column type of a key's column: the key type's own columnType, else the one its member's
 // type gives.

@@ -16,7 +16,8 @@ template <class T>
 class AnyPublisher {
  public:
   // Throws std::invalid_argument when `publisher` is null.
-  explicit AnyPublisher(std::shared_ptr<Publisher<T>> publisher) : publisher_(std::move(publisher)) {
+  explicit AnyPublisher(std::shared_ptr<Publisher<T>> publisher)
+      : publisher_(std::move(publisher)) {
     if (!publisher_) throw std::invalid_argument("ombrix::AnyPublisher: null publisher");
   }
   // Copies only (a move would leave a handle without a stream).

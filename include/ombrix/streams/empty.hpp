@@ -19,7 +19,8 @@ class EmptyPublisher final : public Publisher<T> {
   explicit EmptyPublisher(bool completeImmediately) : completeImmediately_(completeImmediately) {}
 
   // A throwing completion handler's exception leaves subscribe().
-  Cancellable subscribe(std::function<void(const T&)>, std::function<void()> onCompletion) override {
+  Cancellable subscribe(std::function<void(const T&)>,
+                        std::function<void()> onCompletion) override {
     if (completeImmediately_ && onCompletion) {
       const DeliveryScope delivery;
       onCompletion();

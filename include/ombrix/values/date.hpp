@@ -29,8 +29,9 @@ inline constexpr std::chrono::seconds referenceDateSinceUnixEpoch{978'307'200};
   using Tick = Date::duration;
   const double whole = std::floor(seconds);
   const auto fraction = std::llround((seconds - whole) * Tick::period::den / Tick::period::num);
-  return Date{std::chrono::duration_cast<Tick>(std::chrono::seconds(static_cast<std::int64_t>(whole))) +
-              Tick{static_cast<Tick::rep>(fraction)} + referenceDateSinceUnixEpoch};
+  return Date{
+      std::chrono::duration_cast<Tick>(std::chrono::seconds(static_cast<std::int64_t>(whole))) +
+      Tick{static_cast<Tick::rep>(fraction)} + referenceDateSinceUnixEpoch};
 }
 
 }  // namespace ombrix

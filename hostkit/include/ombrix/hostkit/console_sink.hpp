@@ -7,8 +7,9 @@
 //   03:12:45.131 INFO     Sync started: 300 responses
 //
 // Each value of the logger's list streams must hold only new entries, as the
-// RecordingDTODataSourceLogger sends them. Times are UTC. Control characters in texts are shown as '?', so one entry stays one line.
-// Each line is written with one call, so lines of concurrent entries do not interleave.
+// RecordingDTODataSourceLogger sends them. Times are UTC. Control characters in texts are shown as
+// '?', so one entry stays one line. Each line is written with one call, so lines of concurrent
+// entries do not interleave.
 #include <vector>
 
 #include "ombrix/logging/dto_data_source_logging.hpp"

@@ -123,7 +123,8 @@ class SqliteStore {
   template <KeyedDatabaseStorable T>
   [[nodiscard]] std::vector<T> all() {
     std::lock_guard lock(mutex_);
-    SqliteStatement select(db_.handle(), "SELECT * FROM " + qualifiedTable<T>() + " ORDER BY rowid");
+    SqliteStatement select(db_.handle(),
+                           "SELECT * FROM " + qualifiedTable<T>() + " ORDER BY rowid");
     std::vector<T> records;
     while (select.step()) records.push_back(rowAsRecord<T>(select));
     return records;
@@ -242,7 +243,8 @@ class SqliteStore {
   SqliteStatement& cachedStatement(bool upsert) {
     static char insertTag, upsertTag;  // one address per type and kind (not const: never merged)
     std::unique_ptr<SqliteStatement>& cached = statements_[upsert ? &upsertTag : &insertTag];
-    if (!cached) cached = std::make_unique<SqliteStatement>(db_.handle(), writeStatement<T>(upsert));
+    if (!cached)
+      cached = std::make_unique<SqliteStatement>(db_.handle(), writeStatement<T>(upsert));
     return *cached;
   }
 

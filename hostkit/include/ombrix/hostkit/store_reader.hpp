@@ -24,7 +24,7 @@
 namespace ombrix::hostkit {
 
 template <class... Records>
-  requires(sizeof...(Records) > 0 && ((DTO<Records> && KeyedDatabaseStorable<Records>) && ...))
+  requires(sizeof...(Records) > 0 && ((DTO<Records> && KeyedDatabaseStorable<Records>)&&...))
 [[nodiscard]] LocalDTOReader makeLocalDTOReader(std::shared_ptr<SqliteStore> store) {
   return [store = std::move(store)](std::string_view id, std::string_view, std::string_view,
                                     std::optional<Date>, const LocalDTOCompletion& completion) {
@@ -34,7 +34,8 @@ template <class... Records>
       std::optional<AnyDTO> found;
       const auto lookUp = [&]<class Record>() {
         if (found) return;
-        if (std::optional<Record> record = store->find<Record>(key)) found.emplace(std::move(*record));
+        if (std::optional<Record> record = store->find<Record>(key))
+          found.emplace(std::move(*record));
       };
       (lookUp.template operator()<Records>(), ...);
       result = std::move(found);

@@ -9,10 +9,10 @@
 #include <boost/json/value.hpp>
 #include <boost/uuid/uuid.hpp>
 
-#include "ombrix/values/data.hpp"
-#include "ombrix/values/date.hpp"
 #include "ombrix/json/decoder_error.hpp"
 #include "ombrix/json/detail/coding_path_error.hpp"
+#include "ombrix/values/data.hpp"
+#include "ombrix/values/date.hpp"
 
 namespace ombrix::json::detail {
 

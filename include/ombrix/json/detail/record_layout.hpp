@@ -48,8 +48,8 @@ consteval ombrix::detail::FixedString<Length> quoted(std::string_view text) {
 // coding keys and table columns).
 template <DescribedRecord T>
 using CodedMembers = boost::describe::describe_members<
-    T, boost::describe::mod_public | boost::describe::mod_protected |
-           boost::describe::mod_private | boost::describe::mod_inherited>;
+    T, boost::describe::mod_public | boost::describe::mod_protected | boost::describe::mod_private |
+           boost::describe::mod_inherited>;
 
 template <DescribedRecord T>
 struct RecordLayout {

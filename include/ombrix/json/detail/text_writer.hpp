@@ -5,9 +5,9 @@
 // Its layout options are template parameters, so compact and pretty text, sorted or not, are
 // separate instantiations with no option tested per value. Each record member's key is
 // prepared at compile time with its quotes and colon (and, compactly, the comma before it).
+#include <concepts>
 #include <cstddef>
 #include <cstdint>
-#include <concepts>
 #include <cstring>
 #include <string_view>
 #include <type_traits>

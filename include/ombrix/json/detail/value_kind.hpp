@@ -13,10 +13,10 @@
 
 #include <boost/uuid/uuid.hpp>
 
-#include "ombrix/values/data.hpp"
-#include "ombrix/values/date.hpp"
 #include "ombrix/detail/character_type.hpp"
 #include "ombrix/reflect/described.hpp"
+#include "ombrix/values/data.hpp"
+#include "ombrix/values/date.hpp"
 
 namespace ombrix::json::detail {
 
@@ -60,10 +60,9 @@ concept MapType = std::ranges::range<T> && requires {
 // A map whose iteration already is the byte order of its UTF-8 keys (std::less on text
 // compares as unsigned bytes), so sorting it costs nothing.
 template <class T>
-concept ByteOrderedMap = MapType<T> && requires {
-  typename T::key_compare;
-} &&(std::same_as<typename T::key_compare, std::less<typename T::key_type>> ||
-     std::same_as<typename T::key_compare, std::less<>>);
+concept ByteOrderedMap = MapType<T> && requires { typename T::key_compare; } &&
+                         (std::same_as<typename T::key_compare, std::less<typename T::key_type>> ||
+                          std::same_as<typename T::key_compare, std::less<>>);
 
 template <class T>
 consteval ValueKind valueKindOf() {

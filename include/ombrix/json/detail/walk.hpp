@@ -29,13 +29,12 @@ namespace ombrix::json::detail {
 
 // One more level of nesting at `depth`, or the encoding fails.
 [[gnu::always_inline]] inline void enterLevel(std::size_t& depth) {
-  if (++depth > maxEncodingDepth) [[unlikely]] raiseTooDeep();
+  if (++depth > maxEncodingDepth) [[unlikely]]
+    raiseTooDeep();
 }
 
 template <class Sink>
-inline constexpr bool sinkValidatesText = requires {
-  requires Sink::validatesText;
-};
+inline constexpr bool sinkValidatesText = requires { requires Sink::validatesText; };
 
 inline void checkText(std::string_view text) {
   if (const std::size_t offset = ombrix::detail::firstInvalidUTF8(text);
@@ -146,26 +145,27 @@ class Walk {
       if (!value) return;
     }
     // Inlined into the record's walk: a call per member would cost more than most members.
-    atKey<EncodingFailure>(Member::key, [&]() __attribute__((always_inline)) {
-      const auto& present = [&]() -> decltype(auto) {
-        if constexpr (isNullable<typename Member::Value>) {
-          return *value;
-        } else {
-          return value;
-        }
-      }();
-      using Present = std::remove_cvref_t<decltype(present)>;
-      if constexpr (!HasOwnEncoding<Present> &&
-                    requires { sink_.template scalarMember<Member>(empty, present); }) {
-        // The text writer's member and scalar value in one.
-        checkScalar(present);
-        sink.template scalarMember<Member>(empty, present);
-      } else {
-        sink.template member<Member>(empty);
-        this->value(present);
-      }
-      empty = false;
-    });
+    atKey<EncodingFailure>(
+        Member::key, [&]() __attribute__((always_inline)) {
+          const auto& present = [&]() -> decltype(auto) {
+            if constexpr (isNullable<typename Member::Value>) {
+              return *value;
+            } else {
+              return value;
+            }
+          }();
+          using Present = std::remove_cvref_t<decltype(present)>;
+          if constexpr (!HasOwnEncoding<Present> &&
+                        requires { sink_.template scalarMember<Member>(empty, present); }) {
+            // The text writer's member and scalar value in one.
+            checkScalar(present);
+            sink.template scalarMember<Member>(empty, present);
+          } else {
+            sink.template member<Member>(empty);
+            this->value(present);
+          }
+          empty = false;
+        });
   }
 
   // What the walk checks of a scalar before a sink sees it: non-finite numbers are the one
@@ -192,17 +192,18 @@ class Walk {
     }
     std::size_t index = 0;
     for (const auto& element : sequence) {
-      atIndex<EncodingFailure>(index, [&]() __attribute__((always_inline)) {
-        if constexpr (!HasOwnEncoding<Element> &&
-                      requires(const Element& e) { sink_.scalarElement(index, e); }) {
-          // The text writer's separator and scalar element in one.
-          checkScalar<Element>(element);
-          sink.scalarElement(index, static_cast<const Element&>(element));
-        } else {
-          sink.element(index);
-          value<Element>(element);
-        }
-      });
+      atIndex<EncodingFailure>(
+          index, [&]() __attribute__((always_inline)) {
+            if constexpr (!HasOwnEncoding<Element> &&
+                          requires(const Element& e) { sink_.scalarElement(index, e); }) {
+              // The text writer's separator and scalar element in one.
+              checkScalar<Element>(element);
+              sink.scalarElement(index, static_cast<const Element&>(element));
+            } else {
+              sink.element(index);
+              value<Element>(element);
+            }
+          });
       ++index;
     }
     sink.endArray(index == 0);

@@ -10,8 +10,9 @@
 // pointers of every node of a chain) is walked once per path, so the walk's cost needs a bound
 // apart from the value's size. It writes at most maxLines report lines, then only counts
 // what it finds; it walks the children of at most maxValues values (records, collections,
-// variants), then stops: what it would find after that is neither written nor counted. Either way the last line
-// says so ("- (...)", see limitLine), so a bounded report is never mistaken for a whole one.
+// variants), then stops: what it would find after that is neither written nor counted. Either way
+// the last line says so ("- (...)", see limitLine), so a bounded report is never mistaken for a
+// whole one.
 //
 // Cost: types that can never yield a line (scalars, and records, entries and variants made only
 // of them) are skipped at compile time. No path is built while walking: a line's path is put

@@ -13,7 +13,17 @@
 
 namespace ombrix::detail {
 
-enum class ViewKind { unknown, scalar, taggedVariant, nullable, record, entry, dictionary, set, sequence };
+enum class ViewKind {
+  unknown,
+  scalar,
+  taggedVariant,
+  nullable,
+  record,
+  entry,
+  dictionary,
+  set,
+  sequence
+};
 
 template <class T>
 struct IsOptional : std::false_type {};
@@ -22,8 +32,8 @@ struct IsOptional<std::optional<T>> : std::true_type {};
 
 // Optionals, and smart or raw pointers to one object.
 template <class T>
-struct IsNullable : std::bool_constant<std::is_pointer_v<T> &&
-                                       std::is_object_v<std::remove_pointer_t<T>>> {};
+struct IsNullable
+    : std::bool_constant<std::is_pointer_v<T> && std::is_object_v<std::remove_pointer_t<T>>> {};
 template <class T>
 struct IsNullable<std::optional<T>> : std::true_type {};
 template <class T>

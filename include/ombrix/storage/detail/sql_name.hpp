@@ -18,24 +18,24 @@ namespace ombrix::detail {
 // The keywords of SQLite 3.40 that are never names where a table or column is named (the
 // storage tests check the list against the linked SQLite's own keywords).
 inline constexpr std::array<std::string_view, 58> reservedSqlWords{
-    "ADD",        "ALL",        "ALTER",     "AND",       "AS",          "AUTOINCREMENT",
-    "BETWEEN",    "CASE",       "CHECK",     "COLLATE",   "COMMIT",      "CONSTRAINT",
-    "CREATE",     "DEFAULT",    "DEFERRABLE", "DELETE",   "DISTINCT",    "DROP",
-    "ELSE",       "ESCAPE",     "EXCEPT",    "EXISTS",    "FOREIGN",     "FROM",
-    "GROUP",      "HAVING",     "IN",        "INDEX",     "INSERT",      "INTERSECT",
-    "INTO",       "IS",         "ISNULL",    "JOIN",      "LIMIT",       "NOT",
-    "NOTHING",    "NOTNULL",    "NULL",      "ON",        "OR",          "ORDER",
-    "PRIMARY",    "REFERENCES", "RETURNING", "SELECT",    "SET",         "TABLE",
-    "THEN",       "TO",         "TRANSACTION", "UNION",   "UNIQUE",      "UPDATE",
-    "USING",      "VALUES",     "WHEN",      "WHERE",
+    "ADD",     "ALL",        "ALTER",       "AND",     "AS",       "AUTOINCREMENT",
+    "BETWEEN", "CASE",       "CHECK",       "COLLATE", "COMMIT",   "CONSTRAINT",
+    "CREATE",  "DEFAULT",    "DEFERRABLE",  "DELETE",  "DISTINCT", "DROP",
+    "ELSE",    "ESCAPE",     "EXCEPT",      "EXISTS",  "FOREIGN",  "FROM",
+    "GROUP",   "HAVING",     "IN",          "INDEX",   "INSERT",   "INTERSECT",
+    "INTO",    "IS",         "ISNULL",      "JOIN",    "LIMIT",    "NOT",
+    "NOTHING", "NOTNULL",    "NULL",        "ON",      "OR",       "ORDER",
+    "PRIMARY", "REFERENCES", "RETURNING",   "SELECT",  "SET",      "TABLE",
+    "THEN",    "TO",         "TRANSACTION", "UNION",   "UNIQUE",   "UPDATE",
+    "USING",   "VALUES",     "WHEN",        "WHERE",
 };
 
 [[nodiscard]] constexpr bool equalsIgnoringAsciiCase(std::string_view text,
                                                      std::string_view upper) noexcept {
   if (text.size() != upper.size()) return false;
   for (std::size_t i = 0; i < text.size(); ++i) {
-    const char c = text[i] >= 'a' && text[i] <= 'z' ? static_cast<char>(text[i] - 'a' + 'A')
-                                                     : text[i];
+    const char c =
+        text[i] >= 'a' && text[i] <= 'z' ? static_cast<char>(text[i] - 'a' + 'A') : text[i];
     if (c != upper[i]) return false;
   }
   return true;
