@@ -3,6 +3,7 @@
 # sanitizers) and runs one or all of them, each for the given time, on a copy of its seed corpus.
 #   scripts/fuzz.sh                        every target, 60 seconds each
 #   scripts/fuzz.sh json_encoder 600       one target (fuzz/json_encoder_fuzz.cpp), 10 minutes
+#   scripts/fuzz.sh sync_responses 600     the sync example's reader (examples/sync/)
 #   scripts/fuzz.sh all 600 -max_len=65536 further arguments go to libFuzzer
 # New inputs and findings stay in build/fuzz/runs/<target>/ (never in the committed corpus).
 #   OMBRIX_JOBS=3  parallel build jobs (default nproc)
@@ -16,11 +17,12 @@ bash scripts/setup.sh
 cmake --preset fuzz >/dev/null
 cmake --build --preset fuzz -j "${OMBRIX_JOBS:-$(nproc)}"
 
+# Every target has its seed corpus under fuzz/corpus/<name>/; its source is fuzz/<name>_fuzz.cpp
+# or, for a target of an example, beside that example.
 if [ "$target" = all ]; then
   targets=()
-  for source in fuzz/*_fuzz.cpp; do
-    name=$(basename "$source" .cpp)
-    targets+=("${name%_fuzz}")
+  for corpus in fuzz/corpus/*/; do
+    targets+=("$(basename "$corpus")")
   done
 else
   targets=("${target%_fuzz}")
@@ -28,10 +30,10 @@ fi
 
 status=0
 for name in "${targets[@]}"; do
-  binary=build/fuzz/fuzz/${name}_fuzz
+  binary=$(find build/fuzz -name "${name}_fuzz" -type f -perm -u+x | head -n 1)
   seeds=fuzz/corpus/$name
-  if [ ! -x "$binary" ]; then
-    echo "fuzz: no target $name (expected fuzz/${name}_fuzz.cpp)" >&2
+  if [ -z "$binary" ]; then
+    echo "fuzz: no target $name (expected fuzz/${name}_fuzz.cpp or an example's)" >&2
     exit 1
   fi
   if [ ! -d "$seeds" ] || [ -z "$(ls -A "$seeds")" ]; then
@@ -58,11 +60,11 @@ done
 
 cat <<'HELP'
 
-A finding (crash-*, leak-*, timeout-*, oom-*) replays with
-  build/fuzz/fuzz/<target>_fuzz <file>
+A finding (crash-*, leak-*, timeout-*, oom-*) replays with the target's binary
+  $(find build/fuzz -name <target>_fuzz -type f) <file>
 Once fixed, it joins the seed corpus under a name that says what it is, and gets a test:
   cp build/fuzz/runs/<target>/findings/crash-... fuzz/corpus/<target>/<what-it-is>
 To keep the new inputs that widen coverage, merge them into the seeds (only those that add any):
-  build/fuzz/fuzz/<target>_fuzz -merge=1 fuzz/corpus/<target> build/fuzz/runs/<target>/corpus
+  <binary> -merge=1 fuzz/corpus/<target> build/fuzz/runs/<target>/corpus
 HELP
 exit $status
