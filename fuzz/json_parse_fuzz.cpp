@@ -34,30 +34,6 @@ using FuzzRecords::check;
 
 constexpr std::string_view numberKey = "\x01number";
 
-// Boost.JSON's tree, each number as {"\x01number": "<its text>"}.
-class NumberTextHandler : public ombrix::json::detail::ValueStackHandler {
- public:
-  bool on_number_part(string_view s, error_code&) {
-    number_.append(s.data(), s.size());
-    return true;
-  }
-  bool on_int64(std::int64_t, string_view s, error_code&) { return pushNumber(s); }
-  bool on_uint64(std::uint64_t, string_view s, error_code&) { return pushNumber(s); }
-  bool on_double(double, string_view s, error_code&) { return pushNumber(s); }
-
- private:
-  bool pushNumber(string_view s) {
-    number_.append(s.data(), s.size());
-    stack_.push_key(numberKey);
-    stack_.push_string(number_);
-    stack_.push_object(1);
-    number_.clear();
-    return true;
-  }
-
-  std::string number_;
-};
-
 // Whether std::from_chars finds a number's text beyond the range of double (and not merely
 // below its smallest subnormal, which reads as zero).
 bool beyondDouble(std::string_view text) {
@@ -69,6 +45,36 @@ bool beyondDouble(std::string_view text) {
   const std::size_t mark = text.find_first_of("eE");
   return mark == std::string_view::npos || !text.substr(mark + 1).starts_with('-');
 }
+
+// Boost.JSON's tree, each number as {"\x01number": "<its text>"}. It also notes whether any
+// number of the text is beyond double: the tree alone cannot tell, since of a key given twice
+// it keeps only the last value.
+class NumberTextHandler : public ombrix::json::detail::ValueStackHandler {
+ public:
+  bool on_number_part(string_view s, error_code&) {
+    number_.append(s.data(), s.size());
+    return true;
+  }
+  bool on_int64(std::int64_t, string_view s, error_code&) { return pushNumber(s); }
+  bool on_uint64(std::uint64_t, string_view s, error_code&) { return pushNumber(s); }
+  bool on_double(double, string_view s, error_code&) { return pushNumber(s); }
+
+  [[nodiscard]] bool sawNumberBeyondDouble() const noexcept { return sawNumberBeyondDouble_; }
+
+ private:
+  bool pushNumber(string_view s) {
+    number_.append(s.data(), s.size());
+    sawNumberBeyondDouble_ = sawNumberBeyondDouble_ || beyondDouble(number_);
+    stack_.push_key(numberKey);
+    stack_.push_string(number_);
+    stack_.push_object(1);
+    number_.clear();
+    return true;
+  }
+
+  std::string number_;
+  bool sawNumberBeyondDouble_ = false;
+};
 
 // The number the parser must make of a number's text: int64, else uint64, else double, all
 // by std::from_chars; "-0" is a negative zero.
@@ -132,26 +138,12 @@ void compareTrees(const boost::json::value& reference, const boost::json::value&
   }
 }
 
-bool anyNumberBeyondDouble(const boost::json::value& reference) {
-  if (const boost::json::string* text = numberText(reference)) return beyondDouble(*text);
-  if (const auto* array = reference.if_array()) {
-    for (const auto& element : *array) {
-      if (anyNumberBeyondDouble(element)) return true;
-    }
-  } else if (const auto* object = reference.if_object()) {
-    for (const auto& member : *object) {
-      if (anyNumberBeyondDouble(member.value())) return true;
-    }
-  }
-  return false;
-}
-
 bool isUTF8(std::string_view text) {
   return ombrix::detail::firstInvalidUTF8(text) == std::string_view::npos;
 }
 
 void checkRejection(std::string_view text, const ombrix::json::ParseError& error,
-                    const std::optional<boost::json::value>& reference, std::size_t stop,
+                    bool boostAccepted, bool anyNumberBeyondDouble, std::size_t stop,
                     error_code boostError) {
   using ombrix::json::ParseErrc;
   const std::string_view what = error.what();
@@ -170,10 +162,10 @@ void checkRejection(std::string_view text, const ombrix::json::ParseError& error
     check(beyondDouble(text.substr(location.offset, end - location.offset)) ||
               boostError == boost::json::error::exponent_overflow,
           "a number rejected as out of range that is not");
-    check(!reference || anyNumberBeyondDouble(*reference), "no number out of range at all");
+    check(!boostAccepted || anyNumberBeyondDouble, "no number out of range at all");
     return;
   }
-  check(!reference, "rejected what Boost.JSON accepts");
+  check(!boostAccepted, "rejected what Boost.JSON accepts");
   // At the byte where Boost.JSON stops; only after a bad hex digit in the second escape of a
   // surrogate pair does it name the byte after that digit, which we do not.
   const bool inPairEscape = location.offset < stop && stop - location.offset <= 12 &&
@@ -233,7 +225,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     compareTrees(*reference, ours);
   } catch (const ombrix::json::ParseError& error) {
     parses = false;
-    checkRejection(text, error, reference, stop, boostError);
+    checkRejection(text, error, reference.has_value(), tokenizer.handler().sawNumberBeyondDouble(),
+                   stop, boostError);
   }
   checkDecoding(text, parses);
   return 0;
