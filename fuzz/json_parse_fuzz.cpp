@@ -14,6 +14,7 @@
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
+#include <cstdlib>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -35,15 +36,17 @@ using FuzzRecords::check;
 constexpr std::string_view numberKey = "\x01number";
 
 // Whether std::from_chars finds a number's text beyond the range of double (and not merely
-// below its smallest subnormal, which reads as zero).
+// below its smallest subnormal, which reads as zero). Which of the two it is, strtod tells: it
+// gives infinity for the one and zero or a subnormal for the other (the exponent's sign alone
+// does not: "1000...000e-3" with 330 zeros is beyond).
 bool beyondDouble(std::string_view text) {
   double value = 0;
   if (std::from_chars(text.data(), text.data() + text.size(), value).ec !=
       std::errc::result_out_of_range) {
     return false;
   }
-  const std::size_t mark = text.find_first_of("eE");
-  return mark == std::string_view::npos || !text.substr(mark + 1).starts_with('-');
+  const std::string copy(text);
+  return std::isinf(std::strtod(copy.c_str(), nullptr));
 }
 
 // Boost.JSON's tree, each number as {"\x01number": "<its text>"}. It also notes whether any
