@@ -105,11 +105,36 @@ void appendTime(std::string& out, Date time) {
   out += " UTC</time>";
 }
 
+// A function's name without its return type, parameters and template bindings:
+// "Sync::checkResponses" of "void Sync::checkResponses(Logger&)::<lambda(auto:1&)> [with ...]",
+// which is how compilers spell the functions of a source location. A text that is not such a
+// signature stays as it is.
+std::string_view shortFunctionName(std::string_view function) {
+  std::size_t parameters = function.find('(');
+  if (parameters != std::string_view::npos &&
+      function.substr(0, parameters).ends_with("operator") &&
+      function.substr(parameters).starts_with("()")) {
+    parameters = function.find('(', parameters + 2);  // the call operator's own parentheses
+  }
+  if (parameters == std::string_view::npos) return function;
+  std::string_view name = function.substr(0, parameters);
+  int depth = 0;  // of template brackets: "std::map<int, int> f" splits at the last space only
+  for (std::size_t i = name.size(); i-- > 0;) {
+    if (name[i] == '>') ++depth;
+    if (name[i] == '<') --depth;
+    if (name[i] == ' ' && depth == 0) return name.substr(i + 1);
+  }
+  return name.empty() ? function : name;
+}
+
+// The full signature stays in the title, shown on hover.
 void appendWhere(std::string& out, const auto& entry) {
-  out += "<span class=\"where\">";
+  out += "<span class=\"where\" title=\"";
+  appendEscaped(out, entry.function());
+  out += "\">";
   appendEscaped(out, entry.file());
   out += ':' + std::to_string(entry.line()) + ' ';
-  appendEscaped(out, entry.function());
+  appendEscaped(out, shortFunctionName(entry.function()));
   out += "</span>";
 }
 

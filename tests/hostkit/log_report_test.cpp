@@ -117,6 +117,36 @@ TEST(LogReport, ShowsTheDroppedEntries) {
   EXPECT_NE(page.find("3 infos"), std::string::npos);
 }
 
+// Where an entry was logged: the function by its name alone, its whole signature on hover.
+TEST(LogReport, ShowsAFunctionByItsNameAndItsSignatureOnHover) {
+  struct Case {
+    std::string function;
+    std::string shown;
+  };
+  const std::vector<Case> cases = {
+      {"run", "run"},
+      {"int main(int, char**)", "main"},
+      {"void Sync::checkResponses(Logger&, const std::vector<Response>&)::<lambda(const auto:86&)> "
+       "[with auto:86 = Sync::ArticleDTO]",
+       "Sync::checkResponses"},
+      {"std::map<int, std::basic_string<char> > Store::rows(int) const", "Store::rows"},
+      {"void Handler::operator()(int)", "Handler::operator()"},
+      {"(unnamed)", "(unnamed)"},
+  };
+  for (const auto& c : cases) {
+    RecordingDTODataSourceLogger logger;
+    logger.logWarning("W", ombrix::WarningDetail::simple(""), "sync.cpp", 7, c.function);
+    const std::string page = ombrix::hostkit::renderLogReport(logger.snapshot());
+    std::string title;
+    for (const char ch : c.function)
+      title += ch == '"' ? std::string("&quot;") : std::string(1, ch);
+    EXPECT_NE(page.find("<span class=\"where\" title=\"" + domText(title) + "\">sync.cpp:7 " +
+                        domText(c.shown) + "</span>"),
+              std::string::npos)
+        << c.function;
+  }
+}
+
 TEST(LogReport, AFileThatCannotBeReadIsNamed) {
   ombrix::testing::TemporaryDirectory directory;
   const fs::path missing = directory.path() / "missing.jsonl";
