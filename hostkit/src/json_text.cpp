@@ -4,14 +4,22 @@
 #include <charconv>
 #include <cstddef>
 
+#include "ombrix/json/number_text.hpp"
+
 namespace ombrix::hostkit::detail {
 namespace {
 
-template <class Number>
-void appendNumber(std::string& out, Number number) {
-  std::array<char, 32> digits{};
+template <class Integer>
+void appendInteger(std::string& out, Integer number) {
+  std::array<char, 24> digits{};
   const auto result = std::to_chars(digits.data(), digits.data() + digits.size(), number);
   out.append(digits.data(), result.ptr);
+}
+
+// Parsed JSON holds only finite doubles (the parser refuses numbers beyond double).
+void appendDouble(std::string& out, double number) {
+  std::array<char, json::maxNumberTextLength> digits{};
+  out.append(digits.data(), json::writeNumberText(number, digits.data()));
 }
 
 void appendNewline(std::string& out, std::size_t depth) {
@@ -60,9 +68,9 @@ void appendPretty(std::string& out, const boost::json::value& value, std::size_t
       return;
     }
     case boost::json::kind::string: appendJSONString(out, value.get_string()); return;
-    case boost::json::kind::int64: appendNumber(out, value.get_int64()); return;
-    case boost::json::kind::uint64: appendNumber(out, value.get_uint64()); return;
-    case boost::json::kind::double_: appendNumber(out, value.get_double()); return;
+    case boost::json::kind::int64: appendInteger(out, value.get_int64()); return;
+    case boost::json::kind::uint64: appendInteger(out, value.get_uint64()); return;
+    case boost::json::kind::double_: appendDouble(out, value.get_double()); return;
     case boost::json::kind::bool_: out += value.get_bool() ? "true" : "false"; return;
     case boost::json::kind::null: out += "null"; return;
   }

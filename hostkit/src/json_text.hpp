@@ -12,7 +12,7 @@ namespace ombrix::hostkit::detail {
 void appendJSONString(std::string& out, std::string_view text);
 
 // `value` indented by two spaces per level with "key" : value, the layout of the library's
-// encoder; members in their order, doubles in their shortest round-trip form.
+// encoder; members in their order, numbers as the encoder writes them.
 void appendPrettyJSON(std::string& out, const boost::json::value& value);
 
 }  // namespace ombrix::hostkit::detail

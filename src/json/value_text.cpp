@@ -177,3 +177,11 @@ char* formatUUID(const boost::uuids::uuid& uuid, char* out) noexcept {
 }
 
 }  // namespace ombrix::json::detail
+
+namespace ombrix::json {
+
+char* writeNumberText(double value, char* out) noexcept {
+  return detail::formatShortest(value, out);
+}
+
+}  // namespace ombrix::json

@@ -7,10 +7,12 @@
 
 #include <boost/uuid/uuid.hpp>
 
+#include "ombrix/json/number_text.hpp"
+
 namespace ombrix::json::detail {
 
 // Enough for the shortest form of any float, double or 64-bit integer.
-inline constexpr std::size_t maxNumberLength = 32;
+inline constexpr std::size_t maxNumberLength = maxNumberTextLength;
 
 // The shortest text that reads back as `value`, laid out as ECMAScript's Number::toString
 // (JSON.stringify) does; `value` must be finite. Returns the end.

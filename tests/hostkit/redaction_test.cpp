@@ -59,6 +59,12 @@ INSTANTIATE_TEST_SUITE_P(
                       R"({"token":"x","d":0.1,"u":18446744073709551615,"n":-5,"s":"a\"\n/"})",
                       "{\n  \"token\" : \"[REDACTED]\",\n  \"d\" : 0.1,\n  \"u\" : "
                       "18446744073709551615,\n  \"n\" : -5,\n  \"s\" : \"a\\\"\\n\\/\"\n}"},
+        RedactionCase{
+            "NumbersKeepTheEncodersLayout",
+            {"token"},
+            R"({"token":1,"a":1e-7,"b":0.000001,"c":1e21,"d":123456789012345680000,"e":-0})",
+            "{\n  \"token\" : \"[REDACTED]\",\n  \"a\" : 1e-7,\n  \"b\" : 0.000001,\n  "
+            "\"c\" : 1e+21,\n  \"d\" : 123456789012345680000,\n  \"e\" : -0\n}"},
         RedactionCase{"NotJSONWithANameIsWithheld",
                       {"password"},
                       "password=hunter2",

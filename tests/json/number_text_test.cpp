@@ -10,13 +10,13 @@
 #include <random>
 #include <string>
 
-#include "json/value_text.hpp"
+#include "ombrix/json/number_text.hpp"
 
 namespace {
 
 std::string written(double value) {
-  char text[ombrix::json::detail::maxNumberLength];
-  const char* end = ombrix::json::detail::formatShortest(value, text);
+  char text[ombrix::json::maxNumberTextLength];
+  const char* end = ombrix::json::writeNumberText(value, text);
   return {text, static_cast<std::size_t>(end - text)};
 }
 
