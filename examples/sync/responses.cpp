@@ -3,10 +3,13 @@
 #include <algorithm>
 #include <fstream>
 #include <iterator>
+#include <memory>
 #include <optional>
 #include <sstream>
 #include <utility>
 
+#include <boost/json/monotonic_resource.hpp>
+#include <boost/json/storage_ptr.hpp>
 #include <boost/json/value.hpp>
 
 #include "ombrix/json/decode.hpp"
@@ -53,24 +56,25 @@ Response decodeAs(std::size_t type, const boost::json::value& json) {
 
 Response decodeElement(const boost::json::value& element, std::size_t position,
                        std::string_view file) {
-  const std::string where = std::string(file) + ": response " + std::to_string(position);
+  // The place is spelled only for a message: most elements never need it.
+  const auto where = [&] { return std::string(file) + ": response " + std::to_string(position); };
   const boost::json::object* object = element.if_object();
-  if (object == nullptr) throw InputError(where + ": not an object");
+  if (object == nullptr) throw InputError(where() + ": not an object");
   const boost::json::value* type = object->if_contains("type");
   const auto known = type != nullptr && type->is_string()
                          ? std::ranges::find(typeNames, std::string_view(type->get_string()))
                          : std::end(typeNames);
   if (known == std::end(typeNames)) {
-    throw InputError(where + ", member type: expected \"article\", \"product\" or \"promotion\"");
+    throw InputError(where() + ", member type: expected \"article\", \"product\" or \"promotion\"");
   }
-  const std::string typed = where + " (" + std::string(*known) + ")";
+  const auto typed = [&] { return where() + " (" + std::string(*known) + ")"; };
   const boost::json::value* response = object->if_contains("response");
-  if (response == nullptr) throw InputError(typed + ", member response: missing");
+  if (response == nullptr) throw InputError(typed() + ", member response: missing");
   try {
     return decodeAs(static_cast<std::size_t>(known - std::begin(typeNames)), *response);
   } catch (const ombrix::json::DecoderError& error) {
     throw InputError(
-        typed + ", member " +
+        typed() + ", member " +
         (error.codingPath().empty() ? std::string("(the response itself)") : error.codingPath()) +
         ": " + error.reason());
   }
@@ -185,15 +189,27 @@ std::vector<Response> readResponses(std::string_view text, std::string_view file
   if (!elements) return readResponsesAsOneDocument(text, file);
   std::vector<Response> responses;
   responses.reserve(elements->size());
+  // Each element's tree lives only until it is decoded: its nodes come from one buffer, used
+  // again for the next element, instead of being allocated and freed one by one.
+  constexpr std::size_t arenaBytes = 64 * 1024;
+  const auto buffer = std::make_unique<unsigned char[]>(arenaBytes);
+  boost::json::monotonic_resource arena(buffer.get(), arenaBytes);
+  const boost::json::storage_ptr storage(&arena);
   for (const std::string_view element : *elements) {
-    boost::json::value json;
-    try {
-      json = ombrix::json::parse(element);
-    } catch (const ombrix::json::ParseError& error) {
-      // The whole text names the place (line and column in the file).
-      raiseParseError(error, text, file, static_cast<std::size_t>(element.data() - text.data()));
+    // Initialised, not assigned: assigning would copy the tree to the default resource.
+    const auto parsed = [&] {
+      try {
+        return ombrix::json::parse(element, storage);
+      } catch (const ombrix::json::ParseError& error) {
+        // The whole text names the place (line and column in the file).
+        raiseParseError(error, text, file, static_cast<std::size_t>(element.data() - text.data()));
+      }
+    };
+    {
+      const boost::json::value json = parsed();
+      responses.push_back(decodeElement(json, responses.size() + 1, file));
     }
-    responses.push_back(decodeElement(json, responses.size() + 1, file));
+    arena.release();
   }
   return responses;
 }

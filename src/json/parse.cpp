@@ -22,6 +22,8 @@ using boost::json::string_view;
 
 class RoundingHandler : public detail::ValueStackHandler {
  public:
+  using ValueStackHandler::ValueStackHandler;
+
   bool on_number_part(string_view s, error_code&) {
     number_.append(s.data(), s.size());
     return true;
@@ -113,8 +115,10 @@ bool isNumberByte(char c) noexcept {
 
 }  // namespace
 
-boost::json::value parse(std::string_view text) {
-  boost::json::basic_parser<RoundingHandler> parser(parseOptions());
+boost::json::value parse(std::string_view text) { return parse(text, {}); }
+
+boost::json::value parse(std::string_view text, const boost::json::storage_ptr& storage) {
+  boost::json::basic_parser<RoundingHandler> parser(parseOptions(), storage);
   error_code ec;
   const std::size_t consumed = parser.write_some(false, text.data(), text.size(), ec);
   if (parser.handler().outOfRange()) raiseNumberOutOfRange(text, consumed);
