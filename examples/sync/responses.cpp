@@ -3,13 +3,12 @@
 #include <algorithm>
 #include <fstream>
 #include <iterator>
-#include <memory>
 #include <optional>
 #include <sstream>
 #include <utility>
+#include <variant>
 
-#include <boost/json/monotonic_resource.hpp>
-#include <boost/json/storage_ptr.hpp>
+#include <boost/describe/class.hpp>
 #include <boost/json/value.hpp>
 
 #include "ombrix/json/decode.hpp"
@@ -78,6 +77,40 @@ Response decodeElement(const boost::json::value& element, std::size_t position,
         (error.codingPath().empty() ? std::string("(the response itself)") : error.codingPath()) +
         ": " + error.reason());
   }
+}
+
+// An element as a file usually holds it, its type first: the response can then be read
+// straight from the element's text, its type known before it starts.
+template <class DTO>
+struct TypedElement {
+  std::string type;
+  DTO response;
+  BOOST_DESCRIBE_CLASS(TypedElement, (), (type, response), (), ())
+};
+
+template <std::size_t I = 0>
+std::optional<Response> decodeDirectlyAs(std::size_t type, std::string_view element) {
+  if constexpr (I + 1 < std::variant_size_v<Response>) {
+    if (type != I) return decodeDirectlyAs<I + 1>(type, element);
+  }
+  auto typed =
+      ombrix::json::decodeDirectly<TypedElement<std::variant_alternative_t<I, Response>>>(element);
+  if (!typed || typed->type != typeNames[I]) return std::nullopt;
+  return Response(std::in_place_index<I>, std::move(typed->response));
+}
+
+// The response of an element that begins {"type": "<a type's name>", read without a document
+// tree; nullopt for any other element, or one the direct way leaves to decodeElement (which
+// then gives the same response, or the error).
+std::optional<Response> decodeUsualElement(std::string_view element) {
+  constexpr std::string_view start = R"({"type": ")";
+  if (!element.starts_with(start)) return std::nullopt;
+  const std::string_view rest = element.substr(start.size());
+  const auto known = std::ranges::find_if(typeNames, [&](std::string_view name) {
+    return rest.starts_with(name) && rest.substr(name.size()).starts_with('"');
+  });
+  if (known == std::end(typeNames)) return std::nullopt;
+  return decodeDirectlyAs(static_cast<std::size_t>(known - std::begin(typeNames)), element);
 }
 
 // Finds the elements of a document shaped exactly {"responses": [{...}, {...}, ...]}, so that
@@ -189,27 +222,19 @@ std::vector<Response> readResponses(std::string_view text, std::string_view file
   if (!elements) return readResponsesAsOneDocument(text, file);
   std::vector<Response> responses;
   responses.reserve(elements->size());
-  // Each element's tree lives only until it is decoded: its nodes come from one buffer, used
-  // again for the next element, instead of being allocated and freed one by one.
-  constexpr std::size_t arenaBytes = 64 * 1024;
-  const auto buffer = std::make_unique<unsigned char[]>(arenaBytes);
-  boost::json::monotonic_resource arena(buffer.get(), arenaBytes);
-  const boost::json::storage_ptr storage(&arena);
   for (const std::string_view element : *elements) {
-    // Initialised, not assigned: assigning would copy the tree to the default resource.
-    const auto parsed = [&] {
-      try {
-        return ombrix::json::parse(element, storage);
-      } catch (const ombrix::json::ParseError& error) {
-        // The whole text names the place (line and column in the file).
-        raiseParseError(error, text, file, static_cast<std::size_t>(element.data() - text.data()));
-      }
-    };
-    {
-      const boost::json::value json = parsed();
-      responses.push_back(decodeElement(json, responses.size() + 1, file));
+    if (std::optional<Response> direct = decodeUsualElement(element)) {
+      responses.push_back(std::move(*direct));
+      continue;
     }
-    arena.release();
+    boost::json::value json;
+    try {
+      json = ombrix::json::parse(element);
+    } catch (const ombrix::json::ParseError& error) {
+      // The whole text names the place (line and column in the file).
+      raiseParseError(error, text, file, static_cast<std::size_t>(element.data() - text.data()));
+    }
+    responses.push_back(decodeElement(json, responses.size() + 1, file));
   }
   return responses;
 }

@@ -1,12 +1,10 @@
 #pragma once
 // A handler for Boost.JSON's tokenizer (boost::json::basic_parser) that builds the value on a
 // value_stack, as Boost.JSON's own parser does, leaving numbers to the class that derives
-// from it: it adds on_number_part, on_int64, on_uint64 and on_double. The stack and the value
-// take their memory from `storage`.
+// from it: it adds on_number_part, on_int64, on_uint64 and on_double.
 #include <cstddef>
 
 #include <boost/json/error.hpp>
-#include <boost/json/storage_ptr.hpp>
 #include <boost/json/string_view.hpp>
 #include <boost/json/value.hpp>
 #include <boost/json/value_stack.hpp>
@@ -20,11 +18,8 @@ class ValueStackHandler {
   static constexpr std::size_t max_key_size = boost::json::string::max_size();
   static constexpr std::size_t max_string_size = boost::json::string::max_size();
 
-  explicit ValueStackHandler(const boost::json::storage_ptr& storage = {})
-      : stack_(storage), storage_(storage) {}
-
   bool on_document_begin(boost::json::error_code&) {
-    stack_.reset(storage_);
+    stack_.reset();
     return true;
   }
   bool on_document_end(boost::json::error_code&) { return true; }
@@ -69,9 +64,6 @@ class ValueStackHandler {
 
  protected:
   boost::json::value_stack stack_;
-
- private:
-  boost::json::storage_ptr storage_;
 };
 
 }  // namespace ombrix::json::detail

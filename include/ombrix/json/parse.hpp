@@ -12,7 +12,6 @@
 #include <system_error>
 #include <type_traits>
 
-#include <boost/json/storage_ptr.hpp>
 #include <boost/json/value.hpp>
 
 #include "ombrix/json/detail/coding_path_error.hpp"
@@ -65,11 +64,6 @@ inline constexpr std::size_t maxParseDepth = 512;
 // parser does with the same depth limit, except for numbers beyond the range of double, which
 // Boost.JSON reads as infinity and we reject (ParseErrc::numberOutOfRange).
 [[nodiscard]] boost::json::value parse(std::string_view text);
-// The same, the value's memory (and the parser's own) taken from `storage`: a
-// boost::json::monotonic_resource reused for many small texts saves allocating and freeing
-// every node of each.
-[[nodiscard]] boost::json::value parse(std::string_view text,
-                                       const boost::json::storage_ptr& storage);
 
 // JSON text whose top level is an object or an array, as the platform's parser requires
 // without reading options; a single value there raises ParseErrc::notObjectOrArray.
