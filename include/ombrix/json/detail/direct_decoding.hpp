@@ -85,15 +85,17 @@ struct ScalarToken {
 
 struct DirectFrame;
 
-// Where the next value goes, and how a value of its type is taken.
-struct DirectSlot {
-  void* target = nullptr;
-  const struct DirectTypeOps* ops = nullptr;
+// How a value of one type is taken: a scalar, or an object or array opening (`frame` is set
+// up to fill it). False: give up.
+struct DirectTypeOps {
+  bool (*scalar)(void* target, const ScalarToken& token);
+  bool (*open)(DirectFrame& frame, void* target, bool object);
 };
 
-struct DirectTypeOps {
-  bool (*scalar)(void* target, const ScalarToken& token);  // false: give up
-  bool (*open)(DirectFrame& frame, void* target, bool object);
+// Where the next value goes.
+struct DirectSlot {
+  void* target = nullptr;
+  const DirectTypeOps* ops = nullptr;
 };
 
 // An open object or array being filled.
