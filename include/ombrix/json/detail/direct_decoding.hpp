@@ -249,13 +249,8 @@ struct DirectType<Record> {
 };
 
 // The handler of Boost.JSON's tokenizer that fills the root as the events come.
-class DirectDecodingHandler {
+class DirectDecodingHandler : public TokenizerLimits {
  public:
-  static constexpr std::size_t max_object_size = boost::json::object::max_size();
-  static constexpr std::size_t max_array_size = boost::json::array::max_size();
-  static constexpr std::size_t max_key_size = boost::json::string::max_size();
-  static constexpr std::size_t max_string_size = boost::json::string::max_size();
-
   explicit DirectDecodingHandler(DirectSlot root) : root_(root) {}
 
   bool on_document_begin(boost::json::error_code&) { return true; }

@@ -10,11 +10,22 @@
 #include <string_view>
 #include <system_error>
 
+#include <boost/json/array.hpp>
+#include <boost/json/object.hpp>
 #include <boost/json/parse_options.hpp>
+#include <boost/json/string.hpp>
 
 #include "ombrix/json/parse.hpp"
 
 namespace ombrix::json::detail {
+
+// The sizes a handler of the tokenizer accepts: Boost.JSON's own values' limits.
+struct TokenizerLimits {
+  static constexpr std::size_t max_object_size = boost::json::object::max_size();
+  static constexpr std::size_t max_array_size = boost::json::array::max_size();
+  static constexpr std::size_t max_key_size = boost::json::string::max_size();
+  static constexpr std::size_t max_string_size = boost::json::string::max_size();
+};
 
 [[nodiscard]] inline boost::json::parse_options tokenizerOptions() {
   boost::json::parse_options options;
