@@ -6,7 +6,9 @@
 #include <optional>
 #include <sstream>
 #include <utility>
+#include <variant>
 
+#include <boost/describe/class.hpp>
 #include <boost/json/value.hpp>
 
 #include "ombrix/json/decode.hpp"
@@ -53,27 +55,62 @@ Response decodeAs(std::size_t type, const boost::json::value& json) {
 
 Response decodeElement(const boost::json::value& element, std::size_t position,
                        std::string_view file) {
-  const std::string where = std::string(file) + ": response " + std::to_string(position);
+  // The place is spelled only for a message: most elements never need it.
+  const auto where = [&] { return std::string(file) + ": response " + std::to_string(position); };
   const boost::json::object* object = element.if_object();
-  if (object == nullptr) throw InputError(where + ": not an object");
+  if (object == nullptr) throw InputError(where() + ": not an object");
   const boost::json::value* type = object->if_contains("type");
   const auto known = type != nullptr && type->is_string()
                          ? std::ranges::find(typeNames, std::string_view(type->get_string()))
                          : std::end(typeNames);
   if (known == std::end(typeNames)) {
-    throw InputError(where + ", member type: expected \"article\", \"product\" or \"promotion\"");
+    throw InputError(where() + ", member type: expected \"article\", \"product\" or \"promotion\"");
   }
-  const std::string typed = where + " (" + std::string(*known) + ")";
+  const auto typed = [&] { return where() + " (" + std::string(*known) + ")"; };
   const boost::json::value* response = object->if_contains("response");
-  if (response == nullptr) throw InputError(typed + ", member response: missing");
+  if (response == nullptr) throw InputError(typed() + ", member response: missing");
   try {
     return decodeAs(static_cast<std::size_t>(known - std::begin(typeNames)), *response);
   } catch (const ombrix::json::DecoderError& error) {
     throw InputError(
-        typed + ", member " +
+        typed() + ", member " +
         (error.codingPath().empty() ? std::string("(the response itself)") : error.codingPath()) +
         ": " + error.reason());
   }
+}
+
+// An element as a file usually holds it, its type first: the response can then be read
+// straight from the element's text, its type known before it starts.
+template <class DTO>
+struct TypedElement {
+  std::string type;
+  DTO response;
+  BOOST_DESCRIBE_CLASS(TypedElement, (), (type, response), (), ())
+};
+
+template <std::size_t I = 0>
+std::optional<Response> decodeDirectlyAs(std::size_t type, std::string_view element) {
+  if constexpr (I + 1 < std::variant_size_v<Response>) {
+    if (type != I) return decodeDirectlyAs<I + 1>(type, element);
+  }
+  auto typed =
+      ombrix::json::decodeDirectly<TypedElement<std::variant_alternative_t<I, Response>>>(element);
+  if (!typed || typed->type != typeNames[I]) return std::nullopt;
+  return Response(std::in_place_index<I>, std::move(typed->response));
+}
+
+// The response of an element that begins {"type": "<a type's name>", read without a document
+// tree; nullopt for any other element, or one the direct way leaves to decodeElement (which
+// then gives the same response, or the error).
+std::optional<Response> decodeUsualElement(std::string_view element) {
+  constexpr std::string_view start = R"({"type": ")";
+  if (!element.starts_with(start)) return std::nullopt;
+  const std::string_view rest = element.substr(start.size());
+  const auto known = std::ranges::find_if(typeNames, [&](std::string_view name) {
+    return rest.starts_with(name) && rest.substr(name.size()).starts_with('"');
+  });
+  if (known == std::end(typeNames)) return std::nullopt;
+  return decodeDirectlyAs(static_cast<std::size_t>(known - std::begin(typeNames)), element);
 }
 
 // Finds the elements of a document shaped exactly {"responses": [{...}, {...}, ...]}, so that
@@ -186,6 +223,10 @@ std::vector<Response> readResponses(std::string_view text, std::string_view file
   std::vector<Response> responses;
   responses.reserve(elements->size());
   for (const std::string_view element : *elements) {
+    if (std::optional<Response> direct = decodeUsualElement(element)) {
+      responses.push_back(std::move(*direct));
+      continue;
+    }
     boost::json::value json;
     try {
       json = ombrix::json::parse(element);

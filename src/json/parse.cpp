@@ -3,8 +3,6 @@
 #include "ombrix/json/parse.hpp"
 
 #include <algorithm>
-#include <charconv>
-#include <cmath>
 #include <string>
 
 #include <boost/json/basic_parser_impl.hpp>
@@ -12,6 +10,7 @@
 #include "json/syntax_diagnosis.hpp"
 #include "json/value_stack_handler.hpp"
 #include "ombrix/detail/utf8.hpp"
+#include "ombrix/json/detail/tokenizer.hpp"
 
 namespace ombrix::json {
 
@@ -23,15 +22,11 @@ using boost::json::string_view;
 class RoundingHandler : public detail::ValueStackHandler {
  public:
   bool on_number_part(string_view s, error_code&) {
-    number_.append(s.data(), s.size());
+    number_.part(s);
     return true;
   }
   bool on_int64(std::int64_t i, string_view s, error_code&) {
-    // "-0" can only be a negative zero written by a double: keep its sign.
-    const bool negativeZero =
-        i == 0 && (number_.empty() ? s.starts_with('-') : number_.front() == '-');
-    number_.clear();
-    if (negativeZero) {
+    if (number_.endIntegerIsNegativeZero(i, s)) {
       stack_.push_double(-0.0);
     } else {
       stack_.push_int64(i);
@@ -39,44 +34,31 @@ class RoundingHandler : public detail::ValueStackHandler {
     return true;
   }
   bool on_uint64(std::uint64_t u, string_view, error_code&) {
-    number_.clear();
+    number_.endInteger();
     stack_.push_uint64(u);
     return true;
   }
   bool on_double(double approximation, string_view s, error_code& ec) {
-    number_.append(s.data(), s.size());
-    const char* const first = number_.data();
-    const char* const last = first + number_.size();
     double value = 0;
-    const auto [end, status] = std::from_chars(first, last, value);
-    if (status == std::errc::result_out_of_range) {
-      // Below the smallest subnormal the nearest double is zero; above the largest, none.
-      if (std::abs(approximation) > 1) {
+    switch (number_.endDouble(approximation, s, value)) {
+      case detail::NumberTokens::Conversion::exact: break;
+      case detail::NumberTokens::Conversion::outOfRange:
         outOfRange_ = true;
         ec = boost::json::error::exception;
         return false;
-      }
-      value = number_.front() == '-' ? -0.0 : 0.0;
-    } else if (status != std::errc{} || end != last) {
-      ec = boost::json::error::syntax;
-      return false;
+      case detail::NumberTokens::Conversion::malformed:
+        ec = boost::json::error::syntax;
+        return false;
     }
-    number_.clear();
     stack_.push_double(value);
     return true;
   }
   [[nodiscard]] bool outOfRange() const noexcept { return outOfRange_; }
 
  private:
-  std::string number_;
+  detail::NumberTokens number_;
   bool outOfRange_ = false;
 };
-
-boost::json::parse_options parseOptions() {
-  boost::json::parse_options options;
-  options.max_depth = maxParseDepth;
-  return options;
-}
 
 bool isNumberByte(char c) noexcept {
   return (c >= '0' && c <= '9') || c == '-' || c == '+' || c == '.' || c == 'e' || c == 'E';
@@ -114,7 +96,7 @@ bool isNumberByte(char c) noexcept {
 }  // namespace
 
 boost::json::value parse(std::string_view text) {
-  boost::json::basic_parser<RoundingHandler> parser(parseOptions());
+  boost::json::basic_parser<RoundingHandler> parser(detail::tokenizerOptions());
   error_code ec;
   const std::size_t consumed = parser.write_some(false, text.data(), text.size(), ec);
   if (parser.handler().outOfRange()) raiseNumberOutOfRange(text, consumed);

@@ -9,15 +9,12 @@
 #include <boost/json/value.hpp>
 #include <boost/json/value_stack.hpp>
 
+#include "ombrix/json/detail/tokenizer.hpp"
+
 namespace ombrix::json::detail {
 
-class ValueStackHandler {
+class ValueStackHandler : public TokenizerLimits {
  public:
-  static constexpr std::size_t max_object_size = boost::json::object::max_size();
-  static constexpr std::size_t max_array_size = boost::json::array::max_size();
-  static constexpr std::size_t max_key_size = boost::json::string::max_size();
-  static constexpr std::size_t max_string_size = boost::json::string::max_size();
-
   bool on_document_begin(boost::json::error_code&) {
     stack_.reset();
     return true;

@@ -50,6 +50,28 @@ struct Required {
 };
 BOOST_DESCRIBE_STRUCT(Required, (), (name, count, note))
 
+// What the direct way from text reads, with defaults that a decoded value must not keep.
+struct Line {
+  std::string sku;
+  std::optional<double> price;
+  friend bool operator==(const Line&, const Line&) = default;
+};
+BOOST_DESCRIBE_STRUCT(Line, (), (sku, price))
+
+struct Order {
+  std::string name;
+  std::int64_t count = 0;
+  std::optional<std::string> note = "a default note";
+  std::vector<Line> lines = {{"a default line", 1}};
+  std::optional<std::map<std::string, std::string>> labels;
+  std::optional<ombrix::Date> at;
+  std::optional<bool> flag;
+  std::optional<float> ratio;
+  std::optional<std::uint16_t> port;
+  friend bool operator==(const Order&, const Order&) = default;
+};
+BOOST_DESCRIBE_STRUCT(Order, (), (name, count, note, lines, labels, at, flag, ratio, port))
+
 }  // namespace Shop
 
 namespace {
@@ -280,6 +302,63 @@ TEST(Decode, OwnDecodingsReadThemselves) {
   EXPECT_EQ(decode<Shop::Point>("[3,-4]"), (Shop::Point{3, -4}));
   EXPECT_EQ(decode<std::vector<Shop::Point>>("[[1,2],[3,4]]"),
             (std::vector<Shop::Point>{{1, 2}, {3, 4}}));
+}
+
+// Text decoded on the direct way gives what the tree gives; any text the direct way is not
+// sure of is left to the tree (decode then gives the tree's value or error).
+struct DirectCase {
+  std::string name;
+  std::string text;
+  bool direct;  // whether the direct way decodes it
+};
+
+const DirectCase directCases[] = {
+    {"every member",
+     R"({"name":"a","count":2,"note":"n","lines":[{"sku":"s","price":1.5},{"sku":"t"}],)"
+     R"("labels":{"k":"v","j":"w"},"at":725846400.123,"flag":true,"ratio":0.1,"port":8080})",
+     true},
+    {"missing optionals are absent and defaults replaced", R"({"name":"a","count":1,"lines":[]})",
+     true},
+    {"null optionals",
+     R"({"name":"a","count":1,"note":null,"at":null,"lines":[{"sku":"s","price":null}]})", true},
+    {"unknown members skipped at any depth",
+     R"({"x":{"name":"no","lines":[1,{"y":[[]]}]},"name":"a","z":"}]","count":1,"lines":[],"w":[null,true]})",
+     true},
+    {"escapes",
+     R"({"name":"a\"b\\c\u00e9\/\ud83d\ude00","count":1,"lines":[],"labels":{"k\n":"\t"}})", true},
+    {"integral doubles and negative zero",
+     R"({"name":"a","count":3.0,"lines":[],"port":-0,"ratio":-0})", true},
+    {"surrounding whitespace", " \n{ \"name\" : \"a\" , \"count\" : 1 , \"lines\" : [] }\t", true},
+    {"duplicate member", R"({"name":"a","count":1,"lines":[],"count":2})", false},
+    {"duplicate map key", R"({"name":"a","count":1,"lines":[],"labels":{"k":"v","k":"w"}})", false},
+    {"missing member", R"({"count":1,"lines":[]})", false},
+    {"null member", R"({"name":null,"count":1,"lines":[]})", false},
+    {"type mismatch", R"({"name":"a","count":"1","lines":[]})", false},
+    {"out of the members range", R"({"name":"a","count":1,"lines":[],"port":70000})", false},
+    {"fraction for an integer", R"({"name":"a","count":1.5,"lines":[]})", false},
+    {"number beyond double", R"({"name":"a","count":1,"lines":[],"x":1e400})", false},
+    {"extra text", R"({"name":"a","count":1,"lines":[]} 2)", false},
+    {"not JSON", R"({"name":"a","count":1,"lines":[],})", false},
+    {"an array", R"([{"name":"a","count":1,"lines":[]}])", false},
+};
+
+class DirectDecoding : public ::testing::TestWithParam<DirectCase> {};
+
+TEST_P(DirectDecoding, GivesWhatTheTreeGivesOrLeavesTheTextToIt) {
+  const DirectCase& c = GetParam();
+  const std::optional<Shop::Order> direct = ombrix::json::decodeDirectly<Shop::Order>(c.text);
+  ASSERT_EQ(direct.has_value(), c.direct);
+  if (direct) {
+    EXPECT_EQ(*direct, decode<Shop::Order>(ombrix::json::parse(c.text)));
+  }
+}
+INSTANTIATE_TEST_SUITE_P(Decode, DirectDecoding, ::testing::ValuesIn(directCases),
+                         ombrix::testing::CaseName{});
+
+TEST(Decode, LeavesTypesOutsideTheDirectWayToTheTree) {
+  const std::string text = encode(Shop::Everything{});
+  EXPECT_EQ(ombrix::json::decodeDirectly<Shop::Everything>(text), std::nullopt);
+  EXPECT_EQ(decode<Shop::Everything>(text), Shop::Everything{});
 }
 
 }  // namespace

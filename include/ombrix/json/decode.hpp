@@ -11,7 +11,8 @@
 // constructed first). A Date is read from seconds since 2001-01-01T00:00:00Z, Data from Base64,
 // a UUID from its text in either case. Types with their own decoding (decodable.hpp) read
 // themselves. Failures are DecoderError with the coding path; text that is not JSON fails with
-// ParseError.
+// ParseError. A record is read from text straight from the tokenizer where it can be
+// (decodeDirectly, detail/direct_decoding.hpp), with the same result.
 #include <array>
 #include <concepts>
 #include <cstddef>
@@ -222,6 +223,13 @@ class Decoding {
 
 }  // namespace detail
 
+}  // namespace ombrix::json
+
+// The direct way from text to a record, which builds on Decoding.
+#include "ombrix/json/detail/direct_decoding.hpp"
+
+namespace ombrix::json {
+
 template <class T>
 [[nodiscard]] T decode(const boost::json::value& json) {
   try {
@@ -233,6 +241,8 @@ template <class T>
 
 template <class T>
 [[nodiscard]] T decode(std::string_view text) {
+  // Most texts decode on the direct way; the tree decides the others, and every failure.
+  if (std::optional<T> direct = decodeDirectly<T>(text)) return std::move(*direct);
   return decode<T>(parse(text));
 }
 

@@ -52,6 +52,8 @@ namespace ombrix::hostkit {
 
 // Receives one row's values by 1-based parameter. text() is given text that stays alive and
 // unchanged until the row has been written; temporaryText() text that lives only for the call.
+// A sink that also has ownedText(parameter, std::string&&) is handed the encoded text of a
+// list, map or record to keep, instead of a view of it to copy.
 template <class S>
 concept ColumnSink =
     requires(S& sink, int parameter, std::int64_t integer, double real, std::string_view text) {
@@ -255,7 +257,13 @@ class ColumnBinder {
 
   void close() {
     --depth_;
-    if (binding()) columns_.temporaryText(parameter_, encodeNested_(root_));
+    if (!binding()) return;
+    std::string text = encodeNested_(root_);
+    if constexpr (requires { columns_.ownedText(parameter_, std::move(text)); }) {
+      columns_.ownedText(parameter_, std::move(text));
+    } else {
+      columns_.temporaryText(parameter_, text);
+    }
   }
 
   static int parameterCount() {

@@ -223,7 +223,7 @@ class SqliteStore {
     SqliteStatement& statement = cachedStatement<T>(upsert);
     const int updatedAtParameter = static_cast<int>(deriveSqlAndKeys<T>().keys.size()) + 1;
     const double now = secondsSinceReferenceDate(now_());
-    StatementParameters sink{statement};
+    KeepingParameters sink{{statement}, boundTexts_};
     Batch batch(*this);
     for (const T& record : records) {
       try {
@@ -248,6 +248,19 @@ class SqliteStore {
     return *cached;
   }
 
+  // The statement's parameters, with the encoded texts of a row kept in `texts` (one string
+  // per parameter, its memory reused row after row) rather than copied by SQLite.
+  struct KeepingParameters : StatementParameters {
+    std::vector<std::string>& texts;
+
+    void ownedText(int parameter, std::string&& value) {
+      const auto slot = static_cast<std::size_t>(parameter);
+      if (texts.size() <= slot) texts.resize(slot + 1);
+      texts[slot] = std::move(value);
+      statement.bindText(parameter, texts[slot]);
+    }
+  };
+
   void createTable(const TableDefinition& table, const std::vector<std::string_view>& keys);
   static std::string writeSql(const TableDefinition& table,
                               const std::vector<std::string_view>& keys, bool upsert);
@@ -256,6 +269,7 @@ class SqliteStore {
   SqliteDatabase db_;
   std::function<Date()> now_;
   std::unordered_map<const void*, std::unique_ptr<SqliteStatement>> statements_;
+  std::vector<std::string> boundTexts_;  // KeepingParameters' texts, bound until the next row
   int openBatches_ = 0;
 };
 
