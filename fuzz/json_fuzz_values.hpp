@@ -51,6 +51,23 @@ BOOST_DESCRIBE_STRUCT(Node, (),
                       (id, updatedAt, size, big, leaves, weights, extra, nested, texts, blob,
                        children))
 
+// Node without the members that the decoder reads only from a document tree (Data, itself):
+// the decoder reads such records straight from the text.
+struct FlatNode {
+  std::string id;
+  std::optional<ombrix::Date> updatedAt;
+  std::optional<std::int64_t> size;
+  std::uint64_t big = 0;
+  std::vector<Leaf> leaves;
+  std::map<std::string, std::optional<double>> weights;
+  std::optional<Leaf> extra;
+  std::vector<std::map<std::string, std::vector<std::string>>> nested;
+  std::optional<std::vector<std::optional<std::string>>> texts;
+  friend bool operator==(const FlatNode&, const FlatNode&) = default;
+};
+BOOST_DESCRIBE_STRUCT(FlatNode, (),
+                      (id, updatedAt, size, big, leaves, weights, extra, nested, texts))
+
 inline std::size_t hashValue(const Node& node) { return std::hash<std::string>{}(node.id); }
 
 inline void check(bool condition, const char* what) {

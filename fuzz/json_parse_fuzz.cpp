@@ -8,7 +8,9 @@
 //     of its text (int64, else uint64, else a correctly rounded double; "-0" a negative zero);
 //   - an error's message is UTF-8, in our own words, and calls invalid UTF-8 by its name;
 //   - the decoder fails with the parser's error on text that is not JSON, with a DecoderError
-//     on JSON that does not fit, or reads a record that encodes and decodes back to itself.
+//     on JSON that does not fit, or reads a record that encodes and decodes back to itself;
+//     read from the text it gives what it gives from the parsed tree (the same record or the
+//     same error), also for a record it reads straight from the tokenizer.
 #include <bit>
 #include <charconv>
 #include <cmath>
@@ -194,18 +196,35 @@ void checkRejection(std::string_view text, const ombrix::json::ParseError& error
   }
 }
 
-// The decoder fails alike, or reads a record that survives encoding and decoding.
+// The decoder fails alike, or reads a record that survives encoding and decoding; and reading
+// `T` from the text (straight from the tokenizer where the decoder can) gives what reading it
+// from the parsed tree gives: the same record, encoded byte for byte alike, or the same error.
+static_assert(ombrix::json::detail::directlyDecodable<FuzzRecords::FlatNode>(),
+              "FlatNode is to take the decoder's direct way");
+
+template <class T>
 void checkDecoding(std::string_view text, bool parses) {
+  std::optional<std::string> fromTree;
+  std::string treeError;
+  if (parses) {
+    try {
+      fromTree = ombrix::json::encode(ombrix::json::decode<T>(ombrix::json::parse(text)));
+    } catch (const ombrix::json::DecoderError& error) {
+      treeError = error.what();
+    }
+  }
   try {
-    const FuzzRecords::Node node = ombrix::json::decode<FuzzRecords::Node>(text);
+    const T record = ombrix::json::decode<T>(text);
     check(parses, "decoded what does not parse");
-    const std::string again = ombrix::json::encode(node);
-    check(ombrix::json::decode<FuzzRecords::Node>(again) == node, "a decoded record changed");
+    const std::string again = ombrix::json::encode(record);
+    check(fromTree == again, "read from the text otherwise than from the tree");
+    check(ombrix::json::decode<T>(again) == record, "a decoded record changed");
   } catch (const ombrix::json::ParseError&) {
     check(!parses, "a parse error from the decoder only");
   } catch (const ombrix::json::DecoderError& error) {
     check(parses, "a decoder error for what does not parse");
     check(isUTF8(error.what()), "a decoder error that is not UTF-8");
+    check(!fromTree && treeError == error.what(), "failed otherwise than from the tree");
   }
 }
 
@@ -231,6 +250,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     checkRejection(text, error, reference.has_value(), tokenizer.handler().sawNumberBeyondDouble(),
                    stop, boostError);
   }
-  checkDecoding(text, parses);
+  checkDecoding<FuzzRecords::Node>(text, parses);
+  checkDecoding<FuzzRecords::FlatNode>(text, parses);
   return 0;
 }

@@ -93,15 +93,21 @@ std::optional<Response> decodeDirectlyAs(std::size_t type, std::string_view elem
   if constexpr (I + 1 < std::variant_size_v<Response>) {
     if (type != I) return decodeDirectlyAs<I + 1>(type, element);
   }
-  auto typed =
-      ombrix::json::decodeDirectly<TypedElement<std::variant_alternative_t<I, Response>>>(element);
-  if (!typed || typed->type != typeNames[I]) return std::nullopt;
-  return Response(std::in_place_index<I>, std::move(typed->response));
+  try {
+    auto typed =
+        ombrix::json::decode<TypedElement<std::variant_alternative_t<I, Response>>>(element);
+    if (typed.type != typeNames[I]) return std::nullopt;
+    return Response(std::in_place_index<I>, std::move(typed.response));
+  } catch (const ombrix::json::ParseError&) {
+    return std::nullopt;  // decodeElement names the place
+  } catch (const ombrix::json::DecoderError&) {
+    return std::nullopt;
+  }
 }
 
-// The response of an element that begins {"type": "<a type's name>", read without a document
-// tree; nullopt for any other element, or one the direct way leaves to decodeElement (which
-// then gives the same response, or the error).
+// The response of an element that begins {"type": "<a type's name>", read by the decoder
+// straight from its text (which most elements allow, with no document tree); nullopt for any
+// other element, or one that fails, which decodeElement then reads again to name the place.
 std::optional<Response> decodeUsualElement(std::string_view element) {
   constexpr std::string_view start = R"({"type": ")";
   if (!element.starts_with(start)) return std::nullopt;

@@ -346,7 +346,8 @@ class DirectDecoding : public ::testing::TestWithParam<DirectCase> {};
 
 TEST_P(DirectDecoding, GivesWhatTheTreeGivesOrLeavesTheTextToIt) {
   const DirectCase& c = GetParam();
-  const std::optional<Shop::Order> direct = ombrix::json::decodeDirectly<Shop::Order>(c.text);
+  const std::optional<Shop::Order> direct =
+      ombrix::json::detail::decodeDirectly<Shop::Order>(c.text);
   ASSERT_EQ(direct.has_value(), c.direct);
   if (direct) {
     EXPECT_EQ(*direct, decode<Shop::Order>(ombrix::json::parse(c.text)));
@@ -357,7 +358,7 @@ INSTANTIATE_TEST_SUITE_P(Decode, DirectDecoding, ::testing::ValuesIn(directCases
 
 TEST(Decode, LeavesTypesOutsideTheDirectWayToTheTree) {
   const std::string text = encode(Shop::Everything{});
-  EXPECT_EQ(ombrix::json::decodeDirectly<Shop::Everything>(text), std::nullopt);
+  EXPECT_EQ(ombrix::json::detail::decodeDirectly<Shop::Everything>(text), std::nullopt);
   EXPECT_EQ(decode<Shop::Everything>(text), Shop::Everything{});
 }
 

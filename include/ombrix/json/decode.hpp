@@ -12,7 +12,7 @@
 // a UUID from its text in either case. Types with their own decoding (decodable.hpp) read
 // themselves. Failures are DecoderError with the coding path; text that is not JSON fails with
 // ParseError. A record is read from text straight from the tokenizer where it can be
-// (decodeDirectly, detail/direct_decoding.hpp), with the same result.
+// (detail/direct_decoding.hpp), with the same result.
 #include <array>
 #include <concepts>
 #include <cstddef>
@@ -242,7 +242,7 @@ template <class T>
 template <class T>
 [[nodiscard]] T decode(std::string_view text) {
   // Most texts decode on the direct way; the tree decides the others, and every failure.
-  if (std::optional<T> direct = decodeDirectly<T>(text)) return std::move(*direct);
+  if (std::optional<T> direct = detail::decodeDirectly<T>(text)) return std::move(*direct);
   return decode<T>(parse(text));
 }
 

@@ -386,19 +386,14 @@ class DirectDecodingHandler : public TokenizerLimits {
   NumberTokens number_;
 };
 
-}  // namespace ombrix::json::detail
-
-namespace ombrix::json {
-
 // The record decoded straight from `text` when it takes the plain way (see above), nullopt
 // when the tree must decide: decode<T>(text) gives the same value then, or the error.
 template <class T>
 [[nodiscard]] std::optional<T> decodeDirectly(std::string_view text) {
-  if constexpr (detail::valueKind<T> == detail::ValueKind::record &&
-                detail::directlyDecodable<T>()) {
+  if constexpr (valueKind<T> == ValueKind::record && directlyDecodable<T>()) {
     std::optional<T> value(std::in_place);
-    boost::json::basic_parser<detail::DirectDecodingHandler> parser(
-        detail::tokenizerOptions(), detail::DirectSlot{&*value, &detail::directOps<T>});
+    boost::json::basic_parser<DirectDecodingHandler> parser(tokenizerOptions(),
+                                                            DirectSlot{&*value, &directOps<T>});
     boost::json::error_code ec;
     const std::size_t consumed = parser.write_some(false, text.data(), text.size(), ec);
     if (ec || consumed < text.size() || !parser.done()) return std::nullopt;
@@ -408,4 +403,4 @@ template <class T>
   }
 }
 
-}  // namespace ombrix::json
+}  // namespace ombrix::json::detail
