@@ -49,14 +49,20 @@ template <std::size_t Decimals>
                                                char*& out) noexcept {
   constexpr double scale = powersOfTen[Decimals];
   constexpr std::uint64_t power = integerPowersOfTen[Decimals];
+  const double product = magnitude * scale;
   // Adding one half is exact below 2^52, so truncating rounds to the nearest integer.
-  const double scaled = magnitude * scale + 0.5;
+  const double scaled = product + 0.5;
   if (scaled >= static_cast<double>(fifteenDigits)) {
     out = nullptr;
     return true;
   }
   const auto digits = static_cast<std::uint64_t>(scaled);
-  if (static_cast<double>(digits) / scale != magnitude) return false;
+  // When the digits name `magnitude`, the product lies within digits * 2^-52 of them (half an
+  // ulp of the value, and the product's own rounding): a product farther off is refused
+  // without the slow division, which then only confirms the count of decimals that fits.
+  const double nearest = static_cast<double>(digits);
+  if (std::abs(product - nearest) > nearest * 0x1p-50) return false;
+  if (nearest / scale != magnitude) return false;
   if (value < 0) *out++ = '-';
   // The integer part (at least "0"), then the decimals with their leading zeros.
   out = std::to_chars(out, out + 16, digits / power).ptr;

@@ -332,6 +332,23 @@ std::string referenceQuoted(std::string_view text) {
   return out + "\"";
 }
 
+// The plain runs are scanned a word at a time: every ASCII byte, at every place in and around
+// a word, behind plain bytes and in front of the bytes either side of it, is written as the
+// reference writes it.
+TEST(Encode, EveryASCIIByteAtEveryPlaceOfAWordEscapesLikeTheReference) {
+  for (int byte = 0; byte < 0x80; ++byte) {
+    for (std::size_t before = 0; before <= 9; ++before) {
+      for (const char after : {'a', static_cast<char>(byte), static_cast<char>(byte + 1)}) {
+        std::string text(before, 'x');
+        text += static_cast<char>(byte);
+        text += after;
+        text += "tail";
+        EXPECT_EQ(encode(text), referenceQuoted(text)) << "byte " << byte << " after " << before;
+      }
+    }
+  }
+}
+
 // Long texts are escaped in chunks; sequences and escapes that straddle a chunk boundary, and
 // eight-byte runs that are partly plain, must come out as if written byte by byte.
 TEST(Encode, LongTextsEscapeLikeTheByteByByteReference) {

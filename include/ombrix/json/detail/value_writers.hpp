@@ -19,10 +19,16 @@ namespace ombrix::json::detail {
 
 // The high bit of every byte of `word` that needs more than a copy: non-ASCII, a control
 // character, or one of the escaped '"', '\\', '/'. Only the lowest mark is exact.
+//
+// The tests of below() and equal() share their final masks: an ASCII byte's difference has its
+// high bit set only when the byte is below 0x20 or equal to the character, and a non-ASCII
+// byte is marked by its own high bit whatever its differences hold. A borrow only leaves a
+// byte that is marked itself.
 [[nodiscard]] constexpr std::uint64_t attentionMarks(std::uint64_t word) noexcept {
   using namespace ombrix::detail::byte_words;
-  return nonAscii(word) | below(word, 0x20) | equal(word, '"') | equal(word, '\\') |
-         equal(word, '/');
+  const Word differences = (word - everyByte(0x20)) | ((word ^ everyByte('"')) - ones) |
+                           ((word ^ everyByte('\\')) - ones) | ((word ^ everyByte('/')) - ones);
+  return (word | differences) & highBits;
 }
 
 // Escapes text[i...] at `cursor` until i reaches `end` or beyond (a UTF-8 sequence or word
