@@ -338,7 +338,8 @@ std::string referenceQuoted(std::string_view text) {
 TEST(Encode, EveryASCIIByteAtEveryPlaceOfAWordEscapesLikeTheReference) {
   for (int byte = 0; byte < 0x80; ++byte) {
     for (std::size_t before = 0; before <= 9; ++before) {
-      for (const char after : {'a', static_cast<char>(byte), static_cast<char>(byte + 1)}) {
+      for (const char after :
+           {'a', static_cast<char>(byte), static_cast<char>((byte + 1) & 0x7F)}) {
         std::string text(before, 'x');
         text += static_cast<char>(byte);
         text += after;
