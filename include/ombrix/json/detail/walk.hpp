@@ -52,6 +52,38 @@ inline void checkText(std::string_view text) {
   }
 }
 
+// A value with no values inside it (an optional one included).
+template <class T>
+consteval bool isScalarValue() {
+  constexpr ValueKind kind = valueKind<T>;
+  if constexpr (HasOwnEncoding<T>) {
+    return false;
+  } else if constexpr (kind == ValueKind::nullable) {
+    return isScalarValue<std::remove_cvref_t<decltype(*std::declval<const T&>())>>();
+  } else {
+    return kind != ValueKind::record && kind != ValueKind::sequence && kind != ValueKind::map &&
+           kind != ValueKind::unsupported;
+  }
+}
+
+// A record or sequence of scalar values only: its walk is short and cannot recurse, so it is
+// inlined where it stands (a call would cost more than its few values).
+template <class T>
+consteval bool isLeafContainer() {
+  if constexpr (HasOwnEncoding<T>) {
+    return false;
+  } else if constexpr (valueKind<T> == ValueKind::sequence) {
+    return isScalarValue<std::ranges::range_value_t<const T>>();
+  } else if constexpr (valueKind<T> == ValueKind::record) {
+    using Layout = RecordLayout<T>;
+    return [&]<std::size_t... I>(std::index_sequence<I...>) {
+      return (isScalarValue<typename CodedMember<T, Layout::declarationOrder[I]>::Value>() && ...);
+    }(std::make_index_sequence<Layout::codedCount>{});
+  } else {
+    return false;
+  }
+}
+
 // The compact text of a value with its own encoding, nested `depth` levels deep, in `buffers`
 // (defined with the text writer, text_writer.hpp).
 template <class T>
@@ -79,9 +111,17 @@ class Walk {
     if constexpr (HasOwnEncoding<T>) {
       own(value);
     } else if constexpr (kind == ValueKind::record) {
-      record(value);
+      if constexpr (isLeafContainer<T>()) {
+        recordHere(value);
+      } else {
+        record(value);
+      }
     } else if constexpr (kind == ValueKind::sequence) {
-      sequence(value);
+      if constexpr (isLeafContainer<T>()) {
+        sequenceHere(value);
+      } else {
+        sequence(value);
+      }
     } else if constexpr (kind == ValueKind::map) {
       map(value);
     } else if constexpr (kind == ValueKind::nullable) {
@@ -166,6 +206,10 @@ class Walk {
 
   template <class Record>
   void record(const Record& record) {
+    recordHere(record);
+  }
+  template <class Record>
+  [[gnu::always_inline]] inline void recordHere(const Record& record) {
     using Layout = RecordLayout<Record>;
     static_assert(Layout::keysAreDistinct, "two members of this record are coded under one key");
     static_assert(Layout::keysAreUTF8, "a coding key of this record is not valid UTF-8");
@@ -227,6 +271,10 @@ class Walk {
 
   template <class Sequence>
   void sequence(const Sequence& sequence) {
+    sequenceHere(sequence);
+  }
+  template <class Sequence>
+  [[gnu::always_inline]] inline void sequenceHere(const Sequence& sequence) {
     // Elements are passed as the range's value type so that proxies (std::vector<bool>) work.
     using Element = std::ranges::range_value_t<const Sequence>;
     enterLevel(depth_);
