@@ -278,7 +278,9 @@ class TextWriter {
     if constexpr (Pretty) {
       static constexpr char spaces[lineBreakSlack + 1] = "                ";
       *cursor = '\n';
-      for (std::size_t done = 1; done < length; done += lineBreakSlack) {
+      // The first sixteen unconditionally: only nesting deeper than eight levels loops.
+      std::memcpy(cursor + 1, spaces, lineBreakSlack);
+      for (std::size_t done = 1 + lineBreakSlack; done < length; done += lineBreakSlack) {
         std::memcpy(cursor + done, spaces, lineBreakSlack);
       }
       return cursor + length;
