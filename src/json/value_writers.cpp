@@ -80,11 +80,11 @@ char* writeNumber(char* cursor, double value) noexcept { return formatShortest(v
 
 char* writeNumber(char* cursor, float value) noexcept { return formatShortest(value, cursor); }
 
-char* writeInteger(char* cursor, std::int64_t value) noexcept {
+char* writeLongInteger(char* cursor, std::int64_t value) noexcept {
   return std::to_chars(cursor, cursor + numberRoom, value).ptr;
 }
 
-char* writeInteger(char* cursor, std::uint64_t value) noexcept {
+char* writeLongInteger(char* cursor, std::uint64_t value) noexcept {
   return std::to_chars(cursor, cursor + numberRoom, value).ptr;
 }
 

@@ -280,6 +280,15 @@ TEST(Encode, NumbersUseTheirShortestDigitsInECMAScriptLayout) {
   EXPECT_EQ(encode(std::numeric_limits<std::int64_t>::min()), "-9223372036854775808");
   EXPECT_EQ(encode(std::numeric_limits<std::uint64_t>::max()), "18446744073709551615");
   EXPECT_EQ(encode(std::uint8_t{255}), "255");
+  // Around the one and two digit integers, written apart from the others.
+  std::vector<std::int64_t> integers = {-100, -99, -10, -9, -1, 0, 1, 9, 10, 11, 99, 100, 101};
+  std::string integersText = "[";
+  for (const std::int64_t integer : integers) {
+    EXPECT_EQ(encode(integer), std::to_string(integer));
+    EXPECT_EQ(encode(static_cast<std::uint64_t>(integer + 100)), std::to_string(integer + 100));
+    integersText += (integersText.size() > 1 ? "," : "") + std::to_string(integer);
+  }
+  EXPECT_EQ(encode(integers), integersText + "]");
   EXPECT_EQ(encode(true), "true");
   EXPECT_EQ(encode(nullptr), "null");
 }

@@ -85,8 +85,22 @@ inline constexpr std::size_t numberRoom = 32;
 // Number::toString (JSON.stringify) does.
 char* writeNumber(char* cursor, double value) noexcept;
 char* writeNumber(char* cursor, float value) noexcept;
-char* writeInteger(char* cursor, std::int64_t value) noexcept;
-char* writeInteger(char* cursor, std::uint64_t value) noexcept;
+char* writeLongInteger(char* cursor, std::int64_t value) noexcept;
+char* writeLongInteger(char* cursor, std::uint64_t value) noexcept;
+
+// Integers; those below 100 (counts, ranks, pages: most integers of a document) without a call.
+template <class Integer>
+[[gnu::always_inline]] inline char* writeInteger(char* cursor, Integer value) noexcept {
+  if (static_cast<std::uint64_t>(value) < 100) {
+    const auto small = static_cast<unsigned>(value);
+    const bool twoDigits = small >= 10;
+    // The second byte is within the room and overwritten when there is one digit.
+    cursor[0] = static_cast<char>('0' + (twoDigits ? small / 10 : small));
+    cursor[1] = static_cast<char>('0' + small % 10);
+    return cursor + (twoDigits ? 2 : 1);
+  }
+  return writeLongInteger(cursor, value);
+}
 
 // Quoted canonical upper-case text: "6F9619FF-8B86-D011-B42D-00C04FC964FF".
 inline constexpr std::size_t uuidRoom = 38;
