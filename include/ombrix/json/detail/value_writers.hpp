@@ -12,6 +12,7 @@
 #include <boost/uuid/uuid.hpp>
 
 #include "ombrix/detail/byte_words.hpp"
+#include "ombrix/json/detail/encoding_failure.hpp"
 #include "ombrix/json/detail/output_buffer.hpp"
 #include "ombrix/json/detail/text_rules.hpp"
 
@@ -31,40 +32,64 @@ namespace ombrix::json::detail {
   return (word | differences) & highBits;
 }
 
-// Escapes text[i...] at `cursor` until i reaches `end` or beyond (a UTF-8 sequence or word
-// that starts before `end` is taken whole) and returns the cursor; fails with
-// EncoderErrc::invalidText at the first byte that is not UTF-8. Room: escapedTextRoom of the
-// bytes from i to end.
-char* escapeText(char* cursor, std::string_view text, std::size_t& i, std::size_t end);
-
 [[nodiscard]] constexpr std::size_t escapedTextRoom(std::size_t bytes) noexcept {
   return bytes * maxEscapedBytesPerByte + 16;  // the eight-byte stores run past the end
 }
 
-// Texts up to this length are written with one room check by the inlined loop below.
-inline constexpr std::size_t shortTextLength = 256;
-
-// `text` quoted at `cursor`, with room for escapedTextRoom(text.size()) + 2 bytes.
-// Inlined: most texts of a document are short plain ASCII, which this copies a word at a time;
-// the first byte that needs care hands the rest to escapeText.
-[[gnu::always_inline]] inline char* writeQuotedText(char* cursor, std::string_view text) {
+// Escapes text[i...] at `cursor` until i reaches `end` or beyond (a UTF-8 sequence or word
+// that starts before `end` is taken whole) and returns the cursor; fails with
+// EncoderErrc::invalidText at the first byte that is not UTF-8. Room: escapedTextRoom of the
+// bytes from i to end.
+//
+// One scan: runs of plain bytes are copied eight at a time (each word is stored whole, then
+// the cursor moves past its plain bytes only, so the first byte that needs care is
+// overwritten), and escapes and UTF-8 sequences are taken as they come. Inlined where texts
+// are short; escapeText is its call for the rest.
+[[gnu::always_inline]] inline char* escapeRun(char* cursor, std::string_view text, std::size_t& i,
+                                              std::size_t end) {
   using namespace ombrix::detail::byte_words;
   const std::size_t size = text.size();
-  *cursor++ = '"';
-  for (std::size_t i = 0; i < size;) {
+  while (i < end) {
     const std::size_t count = std::min(wordBytes, size - i);
     Word word = load(text.data() + i, count, i);
     if (count < wordBytes) word |= everyByte('a') << (8 * count);  // plain padding
     std::memcpy(cursor, &word, sizeof word);
-    if (const Word marks = attentionMarks(word); marks != 0) {
-      const std::size_t plain = firstMarked(marks);
-      i += plain;
-      cursor = escapeText(cursor + plain, text, i, size);
-      break;
+    const Word marks = attentionMarks(word);
+    if (marks == 0) {
+      cursor += count;
+      i += count;
+      continue;
     }
-    cursor += count;
-    i += count;
+    const std::size_t plain = firstMarked(marks);
+    cursor += plain;
+    i += plain;
+    const auto byte = static_cast<unsigned char>(text[i]);
+    if (byte < 0x80) {
+      const AsciiEscape& escape = asciiEscapes[byte];
+      std::memcpy(cursor, escape.text, maxEscapedBytesPerByte);
+      cursor += escape.length;
+      ++i;
+      continue;
+    }
+    const std::size_t length = utf8SequenceLength(text, i);
+    if (length == 0) [[unlikely]]
+      raiseInvalidText(i);
+    for (std::size_t k = 0; k < length; ++k) cursor[k] = text[i + k];
+    cursor += length;
+    i += length;
   }
+  return cursor;
+}
+char* escapeText(char* cursor, std::string_view text, std::size_t& i, std::size_t end);
+
+// Texts up to this length are written with one room check, escaped inline.
+inline constexpr std::size_t shortTextLength = 256;
+
+// `text` quoted at `cursor`, with room for escapedTextRoom(text.size()) + 2 bytes.
+[[gnu::always_inline]] inline char* writeQuotedText(char* cursor, std::string_view text) {
+  *cursor++ = '"';
+  std::size_t i = 0;
+  cursor = escapeRun(cursor, text, i, text.size());
   *cursor++ = '"';
   return cursor;
 }
