@@ -92,6 +92,25 @@ bool tryDecimalsFrom(double value, double magnitude, char*& out,
   return (tryOne.template operator()<First + K>() || ...);
 }
 
+// Three decimals as written after the integer part: the point and the digits up to the last
+// that is not zero, or nothing when all are. Stored four bytes at a time.
+struct ThreeDecimals {
+  char text[4];
+  std::uint8_t length;
+};
+constexpr std::array<ThreeDecimals, 1000> threeDecimals = [] {
+  std::array<ThreeDecimals, 1000> table{};
+  for (std::size_t n = 0; n < table.size(); ++n) {
+    table[n] = {{'.', static_cast<char>('0' + n / 100), static_cast<char>('0' + n / 10 % 10),
+                 static_cast<char>('0' + n % 10)},
+                static_cast<std::uint8_t>(n == 0         ? 0
+                                          : n % 100 == 0 ? 2
+                                          : n % 10 == 0  ? 3
+                                                         : 4)};
+  }
+  return table;
+}();
+
 // The common numbers of API responses (prices, scores, dates with milliseconds) written
 // without the general algorithm, or nullptr when the general one must decide.
 //
@@ -99,19 +118,21 @@ bool tryDecimalsFrom(double value, double magnitude, char*& out,
 // one with k decimals names `magnitude`, magnitude * 10^j lies within 0.25 of its digits
 // followed by j - k zeros for every j >= k (while they fit in 15 digits), so rounding finds
 // them. Hence the digits for three decimals name the value exactly when some with at most
-// three do, and their trailing zeros tell the shortest; beyond three, trying k = 4, 5, ...
-// yields the shortest digits, as std::to_chars would. In this range ECMAScript writes them in
+// three do, and dropping their trailing zeros gives the shortest; beyond three, trying k = 4, 5,
+// ... yields the shortest digits, as std::to_chars would. In this range ECMAScript writes them in
 // fixed notation.
 char* formatFixed(double value, char* out) noexcept {
   const double magnitude = std::abs(value);
   if (!(magnitude >= 1e-6 && magnitude < 1e15)) return nullptr;
   std::uint64_t digits = 0;
   switch (fitDecimals<3>(magnitude, digits)) {
-    case Fit::named:
-      if (digits % 1000 == 0) return writeDecimals<0>(value, digits / 1000, out);
-      if (digits % 100 == 0) return writeDecimals<1>(value, digits / 100, out);
-      if (digits % 10 == 0) return writeDecimals<2>(value, digits / 10, out);
-      return writeDecimals<3>(value, digits, out);
+    case Fit::named: {
+      if (value < 0) *out++ = '-';
+      out = std::to_chars(out, out + 16, digits / 1000).ptr;
+      const ThreeDecimals& decimals = threeDecimals[digits % 1000];
+      std::memcpy(out, decimals.text, sizeof decimals.text);
+      return out + decimals.length;
+    }
     case Fit::tooLong:  // too large for three decimals, perhaps not for fewer
       return tryDecimalsFrom<0>(value, magnitude, out, std::make_index_sequence<3>{}) ? out
                                                                                       : nullptr;
