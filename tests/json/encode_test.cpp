@@ -141,14 +141,17 @@ TEST(Encode, SortsByUTF8BytesWhateverTheSourceOfTheKeys) {
   ASSERT_EQ(expected.back(), "\xE2\x82\xAC");
 
   std::unordered_map<std::string, std::int64_t> unordered;
+  std::map<std::string, std::int64_t> ordered;  // iterated in byte order already
   Shop::Headers headers;
   for (const std::string& key : keys) {
     unordered.emplace(key, 0);
+    ordered.emplace(key, 0);
     headers.fields.emplace_back(key, "v");
   }
   for (const std::string& text :
        {encode(unordered, {.sortedKeys = true}), encode(headers, {.sortedKeys = true}),
-        encode(unordered, prettySorted), encode(headers, prettySorted)}) {
+        encode(ordered, {.sortedKeys = true}), encode(unordered, prettySorted),
+        encode(headers, prettySorted), encode(ordered, prettySorted)}) {
     const boost::json::value parsed = boost::json::parse(text);
     std::vector<std::string> written;
     for (const auto& member : parsed.as_object()) written.emplace_back(member.key());
@@ -181,6 +184,15 @@ TEST(Encode, NestedRuntimeSortedObjectsKeepTheirOwnOrder) {
   EXPECT_EQ(encode(nested, prettySorted),
             "{\n  \"outer-a\" : {\n    \"j\" : 5,\n    \"k\" : 4\n  },\n  \"outer-b\" : {\n"
             "    \"w\" : 3,\n    \"x\" : 2,\n    \"y\" : 1\n  }\n}");
+  // Maps that come in key order, around and inside ones that are sorted as they close.
+  const std::map<std::string, std::unordered_map<std::string, std::int64_t>> orderedOutside(
+      nested.begin(), nested.end());
+  EXPECT_EQ(encode(orderedOutside, {.sortedKeys = true}),
+            R"({"outer-a":{"j":5,"k":4},"outer-b":{"w":3,"x":2,"y":1}})");
+  const std::unordered_map<std::string, std::map<std::string, std::int64_t>> orderedInside{
+      {"outer-b", {{"y", 1}, {"x", 2}}}, {"outer-a", {{"k", 4}, {"j", 5}}}};
+  EXPECT_EQ(encode(orderedInside, {.sortedKeys = true}),
+            R"({"outer-a":{"j":5,"k":4},"outer-b":{"x":2,"y":1}})");
 }
 
 TEST(Encode, CodingKeysRenameAndLeaveOutMembers) {

@@ -167,7 +167,7 @@ class TextWriter {
     }
   }
   void key(std::string_view key, bool first) {
-    withBuffer([&](OutputBuffer& out) { writeRuntimeKey(out, key, first); });
+    withBuffer([&](OutputBuffer& out) { writeRuntimeKey<Sorted>(out, key, first); });
   }
   void endObject(bool empty) {
     if constexpr (Sorted) {
@@ -183,12 +183,20 @@ class TextWriter {
     }
     close('}', empty);
   }
+  // The same for keys that come in byte order: nothing to sort.
+  void beginObject(std::size_t /*size*/, KeysInByteOrder /*order*/) { open('{'); }
+  void key(std::string_view key, bool first, KeysInByteOrder /*order*/) {
+    withBuffer([&](OutputBuffer& out) { writeRuntimeKey<false>(out, key, first); });
+  }
+  void endObject(bool empty, KeysInByteOrder /*order*/) { close('}', empty); }
 
  private:
-  // A runtime key's member, written straight into the buffer (its place is recorded for the sort).
+  // A runtime key's member, written straight into the buffer (its place recorded for the sort
+  // when `ForSort`).
+  template <bool ForSort>
   void writeRuntimeKey(OutputBuffer& out, std::string_view key, bool first) {
     if (!first) out.push(',');  // before the member's bytes, which a sort moves
-    if constexpr (Sorted) {
+    if constexpr (ForSort) {
       RuntimeMembers& runtime = state_.runtime;
       // Members are separated by exactly one ',': the previous one ends before it.
       if (!first) runtime.members.back().end = out.size() - 1;

@@ -45,6 +45,10 @@ inline constexpr bool sinkValidatesText = requires { requires Sink::validatesTex
 template <class Sink>
 inline constexpr bool isFramedSink = requires { requires Sink::framed; };
 
+// The tag of a sink's calls for a map whose keys come in byte order (ByteOrderedMap).
+inline constexpr struct KeysInByteOrder {
+} keysInByteOrder;
+
 inline void checkText(std::string_view text) {
   if (const std::size_t offset = ombrix::detail::firstInvalidUTF8(text);
       offset != std::string_view::npos) {
@@ -310,17 +314,36 @@ class Walk {
     using Mapped = typename Map::mapped_type;
     enterLevel(depth_);
     auto&& sink = frame();
-    sink.beginObject(map.size());
+    // Keys that come in byte order go to the sink's calls for them where it has some (a sink
+    // that sorts keys has nothing to sort then).
+    constexpr bool inOrder = ByteOrderedMap<Map> && requires {
+      sink.beginObject(map.size(), keysInByteOrder);
+      sink.key(std::string_view(), true, keysInByteOrder);
+      sink.endObject(true, keysInByteOrder);
+    };
+    if constexpr (inOrder) {
+      sink.beginObject(map.size(), keysInByteOrder);
+    } else {
+      sink.beginObject(map.size());
+    }
     bool first = true;
     for (const auto& [key, mapped] : map) {
       atKey<EncodingFailure>(key, [&] {
         if constexpr (!sinkValidatesText<Sink>) checkText(key);
-        sink.key(std::string_view(key), first);
+        if constexpr (inOrder) {
+          sink.key(std::string_view(key), first, keysInByteOrder);
+        } else {
+          sink.key(std::string_view(key), first);
+        }
         first = false;
         descend(sink, [&] { visit<Mapped>(mapped); });
       });
     }
-    sink.endObject(first);
+    if constexpr (inOrder) {
+      sink.endObject(first, keysInByteOrder);
+    } else {
+      sink.endObject(first);
+    }
     --depth_;
   }
 
