@@ -195,6 +195,23 @@ TEST(Encode, NestedRuntimeSortedObjectsKeepTheirOwnOrder) {
             R"({"outer-a":{"j":5,"k":4},"outer-b":{"x":2,"y":1}})");
 }
 
+// A map iterated in key order is written without a sort, byte for byte as a sorted one.
+TEST(Encode, MapsInKeyOrderWriteTheSameTextAsSortedOnes) {
+  const std::map<std::string, std::string> ordered = {
+      {"source", "home/feed"}, {"campaign", "spring_24"}, {"\xC3\xA9t\xC3\xA9", "\"x\""}};
+  const std::unordered_map<std::string, std::string> unordered(ordered.begin(), ordered.end());
+  for (const ombrix::json::EncodingOptions options :
+       {ombrix::json::EncodingOptions{.sortedKeys = true}, prettySorted,
+        ombrix::json::EncodingOptions{}, ombrix::json::EncodingOptions{.prettyPrinted = true}}) {
+    EXPECT_EQ(encode(ordered, options),
+              encode(unordered, {.prettyPrinted = options.prettyPrinted, .sortedKeys = true}));
+    EXPECT_EQ(encode(std::map<std::string, std::int64_t>{}, options), "{}");
+  }
+  EXPECT_EQ(encode(ordered, prettySorted),
+            "{\n  \"campaign\" : \"spring_24\",\n  \"source\" : \"home\\/feed\",\n"
+            "  \"\xC3\xA9t\xC3\xA9\" : \"\\\"x\\\"\"\n}");
+}
+
 TEST(Encode, CodingKeysRenameAndLeaveOutMembers) {
   const Shop::Renamed renamed{"Ann", 5, "scratch"};
   EXPECT_EQ(encode(renamed), R"({"display_name":"Ann","createdAt":5})");

@@ -186,7 +186,14 @@ class TextWriter {
   // The same for keys that come in byte order: nothing to sort.
   void beginObject(std::size_t /*size*/, KeysInByteOrder /*order*/) { open('{'); }
   void key(std::string_view key, bool first, KeysInByteOrder /*order*/) {
-    withBuffer([&](OutputBuffer& out) { writeRuntimeKey<false>(out, key, first); });
+    if (key.size() > shortTextLength) {
+      return withBuffer([&](OutputBuffer& out) { writeRuntimeKey<false>(out, key, first); });
+    }
+    constexpr std::string_view colon = Pretty ? " : " : ":";
+    char* cursor = ensure(separatorRoom() + escapedTextRoom(key.size()) + 2 + colon.size());
+    cursor = writeQuotedText(writeSeparator(cursor, first), key);
+    std::memcpy(cursor, colon.data(), colon.size());
+    cursor_ = cursor + colon.size();
   }
   void endObject(bool empty, KeysInByteOrder /*order*/) { close('}', empty); }
 

@@ -135,13 +135,12 @@ class Walk {
         frame().null();
       }
     } else {
-      scalar(value);
+      scalar(frame(), value);
     }
   }
 
-  template <class T>
-  [[gnu::always_inline]] inline void scalar(const T& value) {
-    auto&& sink = frame();
+  template <class Frame, class T>
+  [[gnu::always_inline]] inline void scalar(Frame&& sink, const T& value) {
     constexpr ValueKind kind = valueKind<T>;
     if constexpr (kind == ValueKind::null) {
       sink.null();
@@ -336,7 +335,11 @@ class Walk {
           sink.key(std::string_view(key), first);
         }
         first = false;
-        descend(sink, [&] { visit<Mapped>(mapped); });
+        if constexpr (isScalarValue<Mapped>() && valueKind<Mapped> != ValueKind::nullable) {
+          scalar(sink, mapped);  // in this step's frame: no deeper step needs the state
+        } else {
+          descend(sink, [&] { visit<Mapped>(mapped); });
+        }
       });
     }
     if constexpr (inOrder) {
