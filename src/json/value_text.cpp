@@ -40,48 +40,107 @@ void writeDigitsBefore(char* end, std::uint64_t value, std::size_t width) noexce
   if (width == 1) *--end = static_cast<char>('0' + value % 10);
 }
 
-// Writes `value` with `Decimals` decimals and returns true if they name it; returns true with
-// `out` null if it has too many digits for this way. Each count of decimals is its own
-// instantiation, so that its powers of ten are constants: the integer division becomes a
-// multiplication, and no decimals need no division at all.
+// Whether `Decimals` decimals name `magnitude`, and its digits with them. Each count of
+// decimals is its own instantiation, so that its powers of ten are constants.
+enum class Fit { named, unnamed, tooLong };
 template <std::size_t Decimals>
-[[gnu::always_inline]] inline bool tryDecimals(double value, double magnitude,
-                                               char*& out) noexcept {
+[[gnu::always_inline]] inline Fit fitDecimals(double magnitude, std::uint64_t& digits) noexcept {
   constexpr double scale = powersOfTen[Decimals];
-  constexpr std::uint64_t power = integerPowersOfTen[Decimals];
+  const double product = magnitude * scale;
   // Adding one half is exact below 2^52, so truncating rounds to the nearest integer.
-  const double scaled = magnitude * scale + 0.5;
-  if (scaled >= static_cast<double>(fifteenDigits)) {
-    out = nullptr;
-    return true;
-  }
-  const auto digits = static_cast<std::uint64_t>(scaled);
-  if (static_cast<double>(digits) / scale != magnitude) return false;
+  const double scaled = product + 0.5;
+  if (scaled >= static_cast<double>(fifteenDigits)) return Fit::tooLong;
+  digits = static_cast<std::uint64_t>(scaled);
+  // When the digits name `magnitude`, the product lies within digits * 2^-52 of them (half an
+  // ulp of the value, and the product's own rounding): a product farther off is refused
+  // without the slow division, which then only confirms the count of decimals that fits.
+  const double nearest = static_cast<double>(digits);
+  if (std::abs(product - nearest) > nearest * 0x1p-50) return Fit::unnamed;
+  return nearest / scale == magnitude ? Fit::named : Fit::unnamed;
+}
+
+// The integer part (at least "0"), then the decimals with their leading zeros. The integer
+// division by a constant power of ten is a multiplication.
+template <std::size_t Decimals>
+[[gnu::always_inline]] inline char* writeDecimals(double value, std::uint64_t digits,
+                                                  char* out) noexcept {
+  constexpr std::uint64_t power = integerPowersOfTen[Decimals];
   if (value < 0) *out++ = '-';
-  // The integer part (at least "0"), then the decimals with their leading zeros.
   out = std::to_chars(out, out + 16, digits / power).ptr;
   if constexpr (Decimals != 0) {
     *out = '.';
     writeDigitsBefore(out + 1 + Decimals, digits % power, Decimals);
     out += 1 + Decimals;
   }
-  return true;
+  return out;
 }
+
+// Tries First + K decimals for each K in turn: the first count that names the value gives its
+// shortest digits. Returns true with `out` null when the digits grow too long.
+template <std::size_t First, std::size_t... K>
+bool tryDecimalsFrom(double value, double magnitude, char*& out,
+                     std::index_sequence<K...> /*counts*/) noexcept {
+  std::uint64_t digits = 0;
+  const auto tryOne = [&]<std::size_t Decimals>() __attribute__((always_inline)) {
+    switch (fitDecimals<Decimals>(magnitude, digits)) {
+      case Fit::named: out = writeDecimals<Decimals>(value, digits, out); return true;
+      case Fit::tooLong: out = nullptr; return true;
+      case Fit::unnamed: return false;
+    }
+    return false;
+  };
+  return (tryOne.template operator()<First + K>() || ...);
+}
+
+// Three decimals as written after the integer part: the point and the digits up to the last
+// that is not zero, or nothing when all are. Stored four bytes at a time.
+struct ThreeDecimals {
+  char text[4];
+  std::uint8_t length;
+};
+constexpr std::array<ThreeDecimals, 1000> threeDecimals = [] {
+  std::array<ThreeDecimals, 1000> table{};
+  for (std::size_t n = 0; n < table.size(); ++n) {
+    table[n] = {{'.', static_cast<char>('0' + n / 100), static_cast<char>('0' + n / 10 % 10),
+                 static_cast<char>('0' + n % 10)},
+                static_cast<std::uint8_t>(n == 0         ? 0
+                                          : n % 100 == 0 ? 2
+                                          : n % 10 == 0  ? 3
+                                                         : 4)};
+  }
+  return table;
+}();
 
 // The common numbers of API responses (prices, scores, dates with milliseconds) written
 // without the general algorithm, or nullptr when the general one must decide.
 //
 // Any decimal of at most 15 significant digits names exactly one double (DBL_DIG), and when
-// one with k decimals names `magnitude`, magnitude * 10^k lies within 0.25 of it, so rounding
-// finds it. Trying k = 0, 1, ... therefore yields the shortest digits, as std::to_chars
-// would, and in this range ECMAScript writes them in fixed notation.
+// one with k decimals names `magnitude`, magnitude * 10^j lies within 0.25 of its digits
+// followed by j - k zeros for every j >= k (while they fit in 15 digits), so rounding finds
+// them. Hence the digits for three decimals name the value exactly when some with at most
+// three do, and dropping their trailing zeros gives the shortest; beyond three, trying k = 4, 5,
+// ... yields the shortest digits, as std::to_chars would. In this range ECMAScript writes them in
+// fixed notation.
 char* formatFixed(double value, char* out) noexcept {
   const double magnitude = std::abs(value);
   if (!(magnitude >= 1e-6 && magnitude < 1e15)) return nullptr;
-  const bool found = [&]<std::size_t... K>(std::index_sequence<K...>) {
-    return (tryDecimals<K>(value, magnitude, out) || ...);
-  }(std::make_index_sequence<powersOfTen.size()>{});
-  return found ? out : nullptr;
+  std::uint64_t digits = 0;
+  switch (fitDecimals<3>(magnitude, digits)) {
+    case Fit::named: {
+      if (value < 0) *out++ = '-';
+      out = std::to_chars(out, out + 16, digits / 1000).ptr;
+      const ThreeDecimals& decimals = threeDecimals[digits % 1000];
+      std::memcpy(out, decimals.text, sizeof decimals.text);
+      return out + decimals.length;
+    }
+    case Fit::tooLong:  // too large for three decimals, perhaps not for fewer
+      return tryDecimalsFrom<0>(value, magnitude, out, std::make_index_sequence<3>{}) ? out
+                                                                                      : nullptr;
+    case Fit::unnamed: break;
+  }
+  constexpr std::size_t more = powersOfTen.size() - 4;
+  return tryDecimalsFrom<4>(value, magnitude, out, std::make_index_sequence<more>{}) ? out
+                                                                                     : nullptr;
 }
 
 // ECMAScript's Number::toString layout of the shortest digits std::to_chars finds: with k

@@ -19,40 +19,8 @@ constexpr std::size_t chunkSize = 4096;
 
 }  // namespace
 
-// Runs of plain bytes are copied eight at a time: each word is stored whole, then the cursor
-// moves past its plain bytes only, so the first byte that needs care is overwritten.
 char* escapeText(char* cursor, std::string_view text, std::size_t& i, std::size_t end) {
-  using namespace ombrix::detail::byte_words;
-  const std::size_t size = text.size();
-  while (i < end) {
-    const std::size_t count = std::min(wordBytes, size - i);
-    Word word = load(text.data() + i, count, i);
-    if (count < wordBytes) word |= everyByte('a') << (8 * count);  // plain padding
-    std::memcpy(cursor, &word, 8);
-    const Word marks = attentionMarks(word);
-    if (marks == 0) {
-      cursor += count;
-      i += count;
-      continue;
-    }
-    const std::size_t plain = firstMarked(marks);
-    cursor += plain;
-    i += plain;
-    const auto byte = static_cast<unsigned char>(text[i]);
-    if (byte < 0x80) {
-      const AsciiEscape& escape = asciiEscapes[byte];
-      std::memcpy(cursor, escape.text, maxEscapedBytesPerByte);
-      cursor += escape.length;
-      ++i;
-      continue;
-    }
-    const std::size_t length = utf8SequenceLength(text, i);
-    if (length == 0) raiseInvalidText(i);
-    for (std::size_t k = 0; k < length; ++k) cursor[k] = text[i + k];
-    cursor += length;
-    i += length;
-  }
-  return cursor;
+  return escapeRun(cursor, text, i, end);
 }
 
 namespace {
@@ -80,11 +48,11 @@ char* writeNumber(char* cursor, double value) noexcept { return formatShortest(v
 
 char* writeNumber(char* cursor, float value) noexcept { return formatShortest(value, cursor); }
 
-char* writeInteger(char* cursor, std::int64_t value) noexcept {
+char* writeLongInteger(char* cursor, std::int64_t value) noexcept {
   return std::to_chars(cursor, cursor + numberRoom, value).ptr;
 }
 
-char* writeInteger(char* cursor, std::uint64_t value) noexcept {
+char* writeLongInteger(char* cursor, std::uint64_t value) noexcept {
   return std::to_chars(cursor, cursor + numberRoom, value).ptr;
 }
 

@@ -141,14 +141,17 @@ TEST(Encode, SortsByUTF8BytesWhateverTheSourceOfTheKeys) {
   ASSERT_EQ(expected.back(), "\xE2\x82\xAC");
 
   std::unordered_map<std::string, std::int64_t> unordered;
+  std::map<std::string, std::int64_t> ordered;  // iterated in byte order already
   Shop::Headers headers;
   for (const std::string& key : keys) {
     unordered.emplace(key, 0);
+    ordered.emplace(key, 0);
     headers.fields.emplace_back(key, "v");
   }
   for (const std::string& text :
        {encode(unordered, {.sortedKeys = true}), encode(headers, {.sortedKeys = true}),
-        encode(unordered, prettySorted), encode(headers, prettySorted)}) {
+        encode(ordered, {.sortedKeys = true}), encode(unordered, prettySorted),
+        encode(headers, prettySorted), encode(ordered, prettySorted)}) {
     const boost::json::value parsed = boost::json::parse(text);
     std::vector<std::string> written;
     for (const auto& member : parsed.as_object()) written.emplace_back(member.key());
@@ -181,6 +184,32 @@ TEST(Encode, NestedRuntimeSortedObjectsKeepTheirOwnOrder) {
   EXPECT_EQ(encode(nested, prettySorted),
             "{\n  \"outer-a\" : {\n    \"j\" : 5,\n    \"k\" : 4\n  },\n  \"outer-b\" : {\n"
             "    \"w\" : 3,\n    \"x\" : 2,\n    \"y\" : 1\n  }\n}");
+  // Maps that come in key order, around and inside ones that are sorted as they close.
+  const std::map<std::string, std::unordered_map<std::string, std::int64_t>> orderedOutside(
+      nested.begin(), nested.end());
+  EXPECT_EQ(encode(orderedOutside, {.sortedKeys = true}),
+            R"({"outer-a":{"j":5,"k":4},"outer-b":{"w":3,"x":2,"y":1}})");
+  const std::unordered_map<std::string, std::map<std::string, std::int64_t>> orderedInside{
+      {"outer-b", {{"y", 1}, {"x", 2}}}, {"outer-a", {{"k", 4}, {"j", 5}}}};
+  EXPECT_EQ(encode(orderedInside, {.sortedKeys = true}),
+            R"({"outer-a":{"j":5,"k":4},"outer-b":{"x":2,"y":1}})");
+}
+
+// A map iterated in key order is written without a sort, byte for byte as a sorted one.
+TEST(Encode, MapsInKeyOrderWriteTheSameTextAsSortedOnes) {
+  const std::map<std::string, std::string> ordered = {
+      {"source", "home/feed"}, {"campaign", "spring_24"}, {"\xC3\xA9t\xC3\xA9", "\"x\""}};
+  const std::unordered_map<std::string, std::string> unordered(ordered.begin(), ordered.end());
+  for (const ombrix::json::EncodingOptions options :
+       {ombrix::json::EncodingOptions{.sortedKeys = true}, prettySorted,
+        ombrix::json::EncodingOptions{}, ombrix::json::EncodingOptions{.prettyPrinted = true}}) {
+    EXPECT_EQ(encode(ordered, options),
+              encode(unordered, {.prettyPrinted = options.prettyPrinted, .sortedKeys = true}));
+    EXPECT_EQ(encode(std::map<std::string, std::int64_t>{}, options), "{}");
+  }
+  EXPECT_EQ(encode(ordered, prettySorted),
+            "{\n  \"campaign\" : \"spring_24\",\n  \"source\" : \"home\\/feed\",\n"
+            "  \"\xC3\xA9t\xC3\xA9\" : \"\\\"x\\\"\"\n}");
 }
 
 TEST(Encode, CodingKeysRenameAndLeaveOutMembers) {
@@ -280,6 +309,15 @@ TEST(Encode, NumbersUseTheirShortestDigitsInECMAScriptLayout) {
   EXPECT_EQ(encode(std::numeric_limits<std::int64_t>::min()), "-9223372036854775808");
   EXPECT_EQ(encode(std::numeric_limits<std::uint64_t>::max()), "18446744073709551615");
   EXPECT_EQ(encode(std::uint8_t{255}), "255");
+  // Around the one and two digit integers, written apart from the others.
+  std::vector<std::int64_t> integers = {-100, -99, -10, -9, -1, 0, 1, 9, 10, 11, 99, 100, 101};
+  std::string integersText = "[";
+  for (const std::int64_t integer : integers) {
+    EXPECT_EQ(encode(integer), std::to_string(integer));
+    EXPECT_EQ(encode(static_cast<std::uint64_t>(integer + 100)), std::to_string(integer + 100));
+    integersText += (integersText.size() > 1 ? "," : "") + std::to_string(integer);
+  }
+  EXPECT_EQ(encode(integers), integersText + "]");
   EXPECT_EQ(encode(true), "true");
   EXPECT_EQ(encode(nullptr), "null");
 }
@@ -330,6 +368,24 @@ std::string referenceQuoted(std::string_view text) {
     }
   }
   return out + "\"";
+}
+
+// The plain runs are scanned a word at a time: every ASCII byte, at every place in and around
+// a word, behind plain bytes and in front of the bytes either side of it, is written as the
+// reference writes it.
+TEST(Encode, EveryASCIIByteAtEveryPlaceOfAWordEscapesLikeTheReference) {
+  for (int byte = 0; byte < 0x80; ++byte) {
+    for (std::size_t before = 0; before <= 9; ++before) {
+      for (const char after :
+           {'a', static_cast<char>(byte), static_cast<char>((byte + 1) & 0x7F)}) {
+        std::string text(before, 'x');
+        text += static_cast<char>(byte);
+        text += after;
+        text += "tail";
+        EXPECT_EQ(encode(text), referenceQuoted(text)) << "byte " << byte << " after " << before;
+      }
+    }
+  }
 }
 
 // Long texts are escaped in chunks; sequences and escapes that straddle a chunk boundary, and

@@ -68,6 +68,14 @@ TEST(NumberText, IsTheShortestDigitsInECMAScriptLayout) {
                              999999999999999900000.0, 5e-324, 1.7976931348623157e308}) {
     expectECMAScriptForm(value);
   }
+  // Where three decimals stop fitting in fifteen digits but fewer still do, and decimals
+  // with trailing zeros at each count up to three and just beyond.
+  for (const double value :
+       {999999999999.875, 1000000000000.5, 4503599627370.5, 99999999999999.9, 999999999999999.0,
+        123456789012.25, 0.001, 0.0015, 0.0001, 1.125, 1.1, 19.99, 20.0, 0.15, 0.8734}) {
+    expectECMAScriptForm(value);
+    expectECMAScriptForm(-value);
+  }
 }
 
 }  // namespace

@@ -11,6 +11,7 @@
 #include <cstring>
 #include <string_view>
 #include <type_traits>
+#include <utility>
 
 #include <boost/uuid/uuid.hpp>
 
@@ -58,41 +59,70 @@ class TextWriter {
  public:
   static constexpr bool validatesText = true;  // while escaping, in the same scan
   static constexpr MemberOrder memberOrder = Sorted ? MemberOrder::sorted : MemberOrder::declared;
+  // The cursor and indentation level are kept in the output buffer and the state between
+  // writers; a writer holds its own copy while it writes (walk.hpp, framed sinks).
+  static constexpr bool framed = true;
 
-  explicit TextWriter(WriterState& state) noexcept
-      : state_(state), out_(state.out), level_(state.level) {}
+  [[gnu::always_inline]] explicit TextWriter(WriterState& state) noexcept
+      : state_(state), out_(state.out) {
+    resume();
+  }
   TextWriter(const TextWriter&) = delete;
   TextWriter& operator=(const TextWriter&) = delete;
-  ~TextWriter() { state_.level = level_; }
+  [[gnu::always_inline]] ~TextWriter() { suspend(); }
 
-  void null() { out_.append("null"); }
-  void boolean(bool value) { out_.append(value ? std::string_view("true") : "false"); }
-  void integer(std::int64_t value) { write(value); }
-  void integer(std::uint64_t value) { write(value); }
-  void number(double value) { write(value); }
-  void number(float value) { write(value); }
-  [[gnu::always_inline]] void text(std::string_view value) { writeQuotedText(out_, value); }
-  void date(Date value) { write(value); }
-  void data(const Data& value) { writeBase64(out_, value.bytes()); }
-  void uuid(const boost::uuids::uuid& value) { write(value); }
-  void json(std::string_view text) { out_.append(text); }
+  // A writer that continues from where this one has given its state back.
+  [[gnu::always_inline]] [[nodiscard]] TextWriter frame() const noexcept {
+    return TextWriter(state_);
+  }
+  // Runs `step` with this writer's state given back, and takes it again afterwards.
+  template <class Step>
+  [[gnu::always_inline]] void suspended(Step&& step) {
+    suspend();
+    const struct Resume {
+      TextWriter& writer;
+      [[gnu::always_inline]] ~Resume() { writer.resume(); }
+    } resume{*this};
+    std::forward<Step>(step)();
+  }
+
+  [[gnu::always_inline]] void null() { append("null"); }
+  [[gnu::always_inline]] void boolean(bool value) {
+    append(value ? std::string_view("true") : "false");
+  }
+  [[gnu::always_inline]] void integer(std::int64_t value) { write(value); }
+  [[gnu::always_inline]] void integer(std::uint64_t value) { write(value); }
+  [[gnu::always_inline]] void number(double value) { write(value); }
+  [[gnu::always_inline]] void number(float value) { write(value); }
+  [[gnu::always_inline]] void text(std::string_view value) {
+    if (value.size() > shortTextLength) {
+      return withBuffer([&](OutputBuffer& out) { writeLongQuotedText(out, value); });
+    }
+    cursor_ = writeQuotedText(ensure(escapedTextRoom(value.size()) + 2), value);
+  }
+  [[gnu::always_inline]] void date(Date value) { write(value); }
+  void data(const Data& value) {
+    withBuffer([&](OutputBuffer& out) { writeBase64(out, value.bytes()); });
+  }
+  [[gnu::always_inline]] void uuid(const boost::uuids::uuid& value) { write(value); }
+  [[gnu::always_inline]] void json(std::string_view text) { append(text); }
   // A type with its own encoding writes into this text through an Encoder.
   template <class T>
   void writeOwn(const T& value, std::size_t& depth) {
-    state_.level = level_;  // the own encoding's writers continue from here
-    Encoder encoder(state_, depth);
-    encodeJSON(encoder, value);
-    if (encoder.valueExpected_) encoder.fail("the type's own encoding wrote no value");
-    level_ = state_.level;
+    suspended([&] {  // the own encoding's writers continue from here
+      Encoder encoder(state_, depth);
+      encodeJSON(encoder, value);
+      if (encoder.valueExpected_) encoder.fail("the type's own encoding wrote no value");
+    });
   }
 
   template <class Record>
-  void beginRecord() {
+  [[gnu::always_inline]] void beginRecord() {
     open('{');
   }
   template <class Member>
   [[gnu::always_inline]] void member(bool first) {
-    out_.setCursor(writeKey<Member>(out_.ensure(keyRoom<Member>()), first));
+    cursor_ = writeKey<Member>(ensure(keyRoom<Member>()), first);
   }
   // A member and its scalar value (already checked by the walk) with one room check.
   template <class Member, BoundedScalar Value>
@@ -103,17 +133,17 @@ class TextWriter {
         return text(value);
       }
     }
-    char* const cursor = out_.ensure(keyRoom<Member>() + room(value));
-    out_.setCursor(writeScalar(writeKey<Member>(cursor, first), value));
+    char* const cursor = ensure(keyRoom<Member>() + room(value));
+    cursor_ = writeScalar(writeKey<Member>(cursor, first), value);
   }
   template <class Record>
-  void endRecord(bool empty) {
+  [[gnu::always_inline]] void endRecord(bool empty) {
     close('}', empty);
   }
 
-  void beginArray(std::size_t /*size*/) { open('['); }
-  void element(std::size_t index) {
-    out_.setCursor(writeSeparator(out_.ensure(separatorRoom()), index == 0));
+  [[gnu::always_inline]] void beginArray(std::size_t /*size*/) { open('['); }
+  [[gnu::always_inline]] void element(std::size_t index) {
+    cursor_ = writeSeparator(ensure(separatorRoom()), index == 0);
   }
   // An element and its scalar value (already checked by the walk) with one room check.
   template <BoundedScalar Value>
@@ -124,10 +154,10 @@ class TextWriter {
         return text(value);
       }
     }
-    char* const cursor = out_.ensure(separatorRoom() + room(value));
-    out_.setCursor(writeScalar(writeSeparator(cursor, index == 0), value));
+    char* const cursor = ensure(separatorRoom() + room(value));
+    cursor_ = writeScalar(writeSeparator(cursor, index == 0), value);
   }
-  void endArray(bool empty) { close(']', empty); }
+  [[gnu::always_inline]] void endArray(bool empty) { close(']', empty); }
 
   // Objects with keys known only at run time, sorted when they close.
   void beginObject(std::size_t /*size*/) {
@@ -137,18 +167,7 @@ class TextWriter {
     }
   }
   void key(std::string_view key, bool first) {
-    if (!first) out_.push(',');  // before the member's bytes, which a sort moves
-    if constexpr (Sorted) {
-      RuntimeMembers& runtime = state_.runtime;
-      // Members are separated by exactly one ',': the previous one ends before it.
-      if (!first) runtime.members.back().end = out_.size() - 1;
-      runtime.members.push_back({runtime.keys.size(), key.size(), out_.size(), 0});
-      runtime.keys.append(key);
-    }
-    const std::size_t lineBreak = lineBreakLength();
-    out_.setCursor(writeLineBreak(out_.ensure(lineBreak + lineBreakSlack), lineBreak));
-    writeQuotedText(out_, key);
-    out_.append(Pretty ? std::string_view(" : ") : ":");
+    withBuffer([&](OutputBuffer& out) { writeRuntimeKey<Sorted>(out, key, first); });
   }
   void endObject(bool empty) {
     if constexpr (Sorted) {
@@ -156,14 +175,47 @@ class TextWriter {
       const RuntimeObject object = runtime.objects.back();
       runtime.objects.pop_back();
       if (!empty) {
-        runtime.members.back().end = out_.size();
-        sortRuntimeMembers(out_, runtime, object.firstMember, object.keysStart);
+        withBuffer([&](OutputBuffer& out) {
+          runtime.members.back().end = out.size();
+          sortRuntimeMembers(out, runtime, object.firstMember, object.keysStart);
+        });
       }
     }
     close('}', empty);
   }
+  // The same for keys that come in byte order: nothing to sort.
+  void beginObject(std::size_t /*size*/, KeysInByteOrder /*order*/) { open('{'); }
+  void key(std::string_view key, bool first, KeysInByteOrder /*order*/) {
+    if (key.size() > shortTextLength) {
+      return withBuffer([&](OutputBuffer& out) { writeRuntimeKey<false>(out, key, first); });
+    }
+    constexpr std::string_view colon = Pretty ? " : " : ":";
+    char* cursor = ensure(separatorRoom() + escapedTextRoom(key.size()) + 2 + colon.size());
+    cursor = writeQuotedText(writeSeparator(cursor, first), key);
+    std::memcpy(cursor, colon.data(), colon.size());
+    cursor_ = cursor + colon.size();
+  }
+  void endObject(bool empty, KeysInByteOrder /*order*/) { close('}', empty); }
 
  private:
+  // A runtime key's member, written straight into the buffer (its place recorded for the sort
+  // when `ForSort`).
+  template <bool ForSort>
+  void writeRuntimeKey(OutputBuffer& out, std::string_view key, bool first) {
+    if (!first) out.push(',');  // before the member's bytes, which a sort moves
+    if constexpr (ForSort) {
+      RuntimeMembers& runtime = state_.runtime;
+      // Members are separated by exactly one ',': the previous one ends before it.
+      if (!first) runtime.members.back().end = out.size() - 1;
+      runtime.members.push_back({runtime.keys.size(), key.size(), out.size(), 0});
+      runtime.keys.append(key);
+    }
+    const std::size_t lineBreak = lineBreakLength();
+    out.setCursor(writeLineBreak(out.ensure(lineBreak + lineBreakSlack), lineBreak));
+    writeQuotedText(out, key);
+    out.append(Pretty ? std::string_view(" : ") : ":");
+  }
+
   // The room a scalar takes, and writing it there.
   template <class Value>
   static std::size_t room(const Value& value) noexcept {
@@ -195,8 +247,8 @@ class TextWriter {
     }
   }
   template <class Value>
-  void write(const Value& value) {
-    out_.setCursor(writeScalar(out_.ensure(room(value)), value));
+  [[gnu::always_inline]] void write(const Value& value) {
+    cursor_ = writeScalar(ensure(room(value)), value);
   }
 
   // The comma (unless first), line break and key of a member.
@@ -218,19 +270,19 @@ class TextWriter {
     return writeLineBreak(cursor + (first ? 0 : 1), lineBreakLength());
   }
 
-  void open(char bracket) {
-    out_.push(bracket);
+  [[gnu::always_inline]] void open(char bracket) {
+    push(bracket);
     if constexpr (Pretty) ++level_;
   }
-  void close(char bracket, bool empty) {
+  [[gnu::always_inline]] void close(char bracket, bool empty) {
     if constexpr (Pretty) {
       --level_;
       const std::size_t lineBreak = empty ? 0 : lineBreakLength();
-      char* cursor = writeLineBreak(out_.ensure(lineBreak + lineBreakSlack + 1), lineBreak);
+      char* cursor = writeLineBreak(ensure(lineBreak + lineBreakSlack + 1), lineBreak);
       *cursor++ = bracket;
-      out_.setCursor(cursor);
+      cursor_ = cursor;
     } else {
-      out_.push(bracket);
+      push(bracket);
     }
   }
 
@@ -241,7 +293,9 @@ class TextWriter {
     if constexpr (Pretty) {
       static constexpr char spaces[lineBreakSlack + 1] = "                ";
       *cursor = '\n';
-      for (std::size_t done = 1; done < length; done += lineBreakSlack) {
+      // The first sixteen unconditionally: only nesting deeper than eight levels loops.
+      std::memcpy(cursor + 1, spaces, lineBreakSlack);
+      for (std::size_t done = 1 + lineBreakSlack; done < length; done += lineBreakSlack) {
         std::memcpy(cursor + done, spaces, lineBreakSlack);
       }
       return cursor + length;
@@ -257,11 +311,48 @@ class TextWriter {
     }
   }
 
+  // Room for `bytes` more bytes at the cursor, which it returns. Inlined, and growing without
+  // this writer's address, so that a frame's state never leaves its registers.
+  [[gnu::always_inline]] char* ensure(std::size_t bytes) {
+    if (static_cast<std::size_t>(end_ - cursor_) < bytes) [[unlikely]] {
+      cursor_ = grown(out_, cursor_, bytes);
+      end_ = out_.data() + out_.capacity();
+    }
+    return cursor_;
+  }
+  [[gnu::noinline]] static char* grown(OutputBuffer& out, char* cursor, std::size_t bytes) {
+    out.setCursor(cursor);
+    return out.ensure(bytes);
+  }
+  [[gnu::always_inline]] void push(char c) {
+    *ensure(1) = c;
+    ++cursor_;
+  }
+  [[gnu::always_inline]] void append(std::string_view bytes) {
+    std::memcpy(ensure(bytes.size()), bytes.data(), bytes.size());
+    cursor_ += bytes.size();
+  }
+  // Runs `use` on out_ itself, for the writers that write there (and may grow it).
+  template <class Use>
+  [[gnu::always_inline]] void withBuffer(Use&& use) {
+    suspended([&]() __attribute__((always_inline)) { std::forward<Use>(use)(out_); });
+  }
+  [[gnu::always_inline]] void suspend() noexcept {
+    out_.setCursor(cursor_);
+    state_.level = level_;
+  }
+  [[gnu::always_inline]] void resume() noexcept {
+    cursor_ = out_.data() + out_.size();
+    end_ = out_.data() + out_.capacity();
+    level_ = state_.level;
+  }
+
+  // The state, kept in out_ and state_ while this writer is suspended.
   WriterState& state_;
   OutputBuffer& out_;
-  // The indentation level, kept here while this writer writes and in state_ otherwise (a copy
-  // of its own: state_ would be read again after every byte stored).
-  std::size_t level_;
+  char* cursor_ = nullptr;
+  char* end_ = nullptr;
+  std::size_t level_ = 0;  // the indentation level
 };
 
 // Calls visit(writer) with the text writer of `state`'s options.

@@ -12,6 +12,7 @@
 #include <boost/uuid/uuid.hpp>
 
 #include "ombrix/detail/byte_words.hpp"
+#include "ombrix/json/detail/encoding_failure.hpp"
 #include "ombrix/json/detail/output_buffer.hpp"
 #include "ombrix/json/detail/text_rules.hpp"
 
@@ -19,46 +20,76 @@ namespace ombrix::json::detail {
 
 // The high bit of every byte of `word` that needs more than a copy: non-ASCII, a control
 // character, or one of the escaped '"', '\\', '/'. Only the lowest mark is exact.
+//
+// The tests of below() and equal() share their final masks: an ASCII byte's difference has its
+// high bit set only when the byte is below 0x20 or equal to the character, and a non-ASCII
+// byte is marked by its own high bit whatever its differences hold. A borrow only leaves a
+// byte that is marked itself.
 [[nodiscard]] constexpr std::uint64_t attentionMarks(std::uint64_t word) noexcept {
   using namespace ombrix::detail::byte_words;
-  return nonAscii(word) | below(word, 0x20) | equal(word, '"') | equal(word, '\\') |
-         equal(word, '/');
+  const Word differences = (word - everyByte(0x20)) | ((word ^ everyByte('"')) - ones) |
+                           ((word ^ everyByte('\\')) - ones) | ((word ^ everyByte('/')) - ones);
+  return (word | differences) & highBits;
+}
+
+[[nodiscard]] constexpr std::size_t escapedTextRoom(std::size_t bytes) noexcept {
+  return bytes * maxEscapedBytesPerByte + 16;  // the eight-byte stores run past the end
 }
 
 // Escapes text[i...] at `cursor` until i reaches `end` or beyond (a UTF-8 sequence or word
 // that starts before `end` is taken whole) and returns the cursor; fails with
 // EncoderErrc::invalidText at the first byte that is not UTF-8. Room: escapedTextRoom of the
 // bytes from i to end.
-char* escapeText(char* cursor, std::string_view text, std::size_t& i, std::size_t end);
-
-[[nodiscard]] constexpr std::size_t escapedTextRoom(std::size_t bytes) noexcept {
-  return bytes * maxEscapedBytesPerByte + 16;  // the eight-byte stores run past the end
-}
-
-// Texts up to this length are written with one room check by the inlined loop below.
-inline constexpr std::size_t shortTextLength = 256;
-
-// `text` quoted at `cursor`, with room for escapedTextRoom(text.size()) + 2 bytes.
-// Inlined: most texts of a document are short plain ASCII, which this copies a word at a time;
-// the first byte that needs care hands the rest to escapeText.
-[[gnu::always_inline]] inline char* writeQuotedText(char* cursor, std::string_view text) {
+//
+// One scan: runs of plain bytes are copied eight at a time (each word is stored whole, then
+// the cursor moves past its plain bytes only, so the first byte that needs care is
+// overwritten), and escapes and UTF-8 sequences are taken as they come. Inlined where texts
+// are short; escapeText is its call for the rest.
+[[gnu::always_inline]] inline char* escapeRun(char* cursor, std::string_view text, std::size_t& i,
+                                              std::size_t end) {
   using namespace ombrix::detail::byte_words;
   const std::size_t size = text.size();
-  *cursor++ = '"';
-  for (std::size_t i = 0; i < size;) {
+  while (i < end) {
     const std::size_t count = std::min(wordBytes, size - i);
     Word word = load(text.data() + i, count, i);
     if (count < wordBytes) word |= everyByte('a') << (8 * count);  // plain padding
     std::memcpy(cursor, &word, sizeof word);
-    if (const Word marks = attentionMarks(word); marks != 0) {
-      const std::size_t plain = firstMarked(marks);
-      i += plain;
-      cursor = escapeText(cursor + plain, text, i, size);
-      break;
+    const Word marks = attentionMarks(word);
+    if (marks == 0) {
+      cursor += count;
+      i += count;
+      continue;
     }
-    cursor += count;
-    i += count;
+    const std::size_t plain = firstMarked(marks);
+    cursor += plain;
+    i += plain;
+    const auto byte = static_cast<unsigned char>(text[i]);
+    if (byte < 0x80) {
+      const AsciiEscape& escape = asciiEscapes[byte];
+      std::memcpy(cursor, escape.text, maxEscapedBytesPerByte);
+      cursor += escape.length;
+      ++i;
+      continue;
+    }
+    const std::size_t length = utf8SequenceLength(text, i);
+    if (length == 0) [[unlikely]]
+      raiseInvalidText(i);
+    for (std::size_t k = 0; k < length; ++k) cursor[k] = text[i + k];
+    cursor += length;
+    i += length;
   }
+  return cursor;
+}
+char* escapeText(char* cursor, std::string_view text, std::size_t& i, std::size_t end);
+
+// Texts up to this length are written with one room check, escaped inline.
+inline constexpr std::size_t shortTextLength = 256;
+
+// `text` quoted at `cursor`, with room for escapedTextRoom(text.size()) + 2 bytes.
+[[gnu::always_inline]] inline char* writeQuotedText(char* cursor, std::string_view text) {
+  *cursor++ = '"';
+  std::size_t i = 0;
+  cursor = escapeRun(cursor, text, i, text.size());
   *cursor++ = '"';
   return cursor;
 }
@@ -79,8 +110,22 @@ inline constexpr std::size_t numberRoom = 32;
 // Number::toString (JSON.stringify) does.
 char* writeNumber(char* cursor, double value) noexcept;
 char* writeNumber(char* cursor, float value) noexcept;
-char* writeInteger(char* cursor, std::int64_t value) noexcept;
-char* writeInteger(char* cursor, std::uint64_t value) noexcept;
+char* writeLongInteger(char* cursor, std::int64_t value) noexcept;
+char* writeLongInteger(char* cursor, std::uint64_t value) noexcept;
+
+// Integers; those below 100 (counts, ranks, pages: most integers of a document) without a call.
+template <class Integer>
+[[gnu::always_inline]] inline char* writeInteger(char* cursor, Integer value) noexcept {
+  if (static_cast<std::uint64_t>(value) < 100) {
+    const auto small = static_cast<unsigned>(value);
+    const bool twoDigits = small >= 10;
+    // The second byte is within the room and overwritten when there is one digit.
+    cursor[0] = static_cast<char>('0' + (twoDigits ? small / 10 : small));
+    cursor[1] = static_cast<char>('0' + small % 10);
+    return cursor + (twoDigits ? 2 : 1);
+  }
+  return writeLongInteger(cursor, value);
+}
 
 // Quoted canonical upper-case text: "6F9619FF-8B86-D011-B42D-00C04FC964FF".
 inline constexpr std::size_t uuidRoom = 38;

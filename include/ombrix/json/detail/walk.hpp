@@ -36,10 +36,55 @@ namespace ombrix::json::detail {
 template <class Sink>
 inline constexpr bool sinkValidatesText = requires { requires Sink::validatesText; };
 
+// A framed sink (static constexpr bool framed = true) is written through a frame of its own
+// in each record, sequence and map: a local copy, sink.frame(), that takes the sink's state
+// from where it is kept and gives it back when it ends, so that the compiler can keep that
+// state in registers while the frame writes (a sink reached through a reference is read again
+// after every byte it stores). The walk keeps the state given back whenever it goes deeper
+// (sink.suspended(step)), and the sink handed to it stands only for where the state is kept.
+template <class Sink>
+inline constexpr bool isFramedSink = requires { requires Sink::framed; };
+
+// The tag of a sink's calls for a map whose keys come in byte order (ByteOrderedMap).
+inline constexpr struct KeysInByteOrder {
+} keysInByteOrder;
+
 inline void checkText(std::string_view text) {
   if (const std::size_t offset = ombrix::detail::firstInvalidUTF8(text);
       offset != std::string_view::npos) {
     raiseInvalidText(offset);
+  }
+}
+
+// A value with no values inside it (an optional one included).
+template <class T>
+consteval bool isScalarValue() {
+  constexpr ValueKind kind = valueKind<T>;
+  if constexpr (HasOwnEncoding<T>) {
+    return false;
+  } else if constexpr (kind == ValueKind::nullable) {
+    return isScalarValue<std::remove_cvref_t<decltype(*std::declval<const T&>())>>();
+  } else {
+    return kind != ValueKind::record && kind != ValueKind::sequence && kind != ValueKind::map &&
+           kind != ValueKind::unsupported;
+  }
+}
+
+// A record or sequence of scalar values only: its walk is short and cannot recurse, so it is
+// inlined where it stands (a call would cost more than its few values).
+template <class T>
+consteval bool isLeafContainer() {
+  if constexpr (HasOwnEncoding<T>) {
+    return false;
+  } else if constexpr (valueKind<T> == ValueKind::sequence) {
+    return isScalarValue<std::ranges::range_value_t<const T>>();
+  } else if constexpr (valueKind<T> == ValueKind::record) {
+    using Layout = RecordLayout<T>;
+    return [&]<std::size_t... I>(std::index_sequence<I...>) {
+      return (isScalarValue<typename CodedMember<T, Layout::declarationOrder[I]>::Value>() && ...);
+    }(std::make_index_sequence<Layout::codedCount>{});
+  } else {
+    return false;
   }
 }
 
@@ -56,11 +101,48 @@ class Walk {
 
   template <class T>
   [[gnu::always_inline]] inline void value(const T& value) {
-    Sink& sink = sink_;
+    if constexpr (isFramedSink<Sink>) {
+      sink_.suspended([&]() __attribute__((always_inline)) { visit(value); });
+    } else {
+      visit(value);
+    }
+  }
+
+ private:
+  template <class T>
+  [[gnu::always_inline]] inline void visit(const T& value) {
     constexpr ValueKind kind = valueKind<T>;
     if constexpr (HasOwnEncoding<T>) {
       own(value);
-    } else if constexpr (kind == ValueKind::null) {
+    } else if constexpr (kind == ValueKind::record) {
+      if constexpr (isLeafContainer<T>()) {
+        recordHere(value);
+      } else {
+        record(value);
+      }
+    } else if constexpr (kind == ValueKind::sequence) {
+      if constexpr (isLeafContainer<T>()) {
+        sequenceHere(value);
+      } else {
+        sequence(value);
+      }
+    } else if constexpr (kind == ValueKind::map) {
+      map(value);
+    } else if constexpr (kind == ValueKind::nullable) {
+      if (value) {
+        visit(*value);
+      } else {
+        frame().null();
+      }
+    } else {
+      scalar(frame(), value);
+    }
+  }
+
+  template <class Frame, class T>
+  [[gnu::always_inline]] inline void scalar(Frame&& sink, const T& value) {
+    constexpr ValueKind kind = valueKind<T>;
+    if constexpr (kind == ValueKind::null) {
       sink.null();
     } else if constexpr (kind == ValueKind::boolean) {
       sink.boolean(value);
@@ -86,18 +168,6 @@ class Walk {
       sink.data(value);
     } else if constexpr (kind == ValueKind::uuid) {
       sink.uuid(value);
-    } else if constexpr (kind == ValueKind::nullable) {
-      if (value) {
-        this->value(*value);
-      } else {
-        sink.null();
-      }
-    } else if constexpr (kind == ValueKind::map) {
-      map(value);
-    } else if constexpr (kind == ValueKind::sequence) {
-      sequence(value);
-    } else if constexpr (kind == ValueKind::record) {
-      record(value);
     } else {
       static_assert(alwaysFalse<T>,
                     "ombrix::json cannot encode this type: describe it with BOOST_DESCRIBE_STRUCT "
@@ -106,10 +176,28 @@ class Walk {
     }
   }
 
- private:
+  // The sink this step of the walk writes through: a frame of a framed sink, else the sink.
+  [[gnu::always_inline]] decltype(auto) frame() {
+    if constexpr (isFramedSink<Sink>) {
+      return sink_.frame();
+    } else {
+      return (sink_);
+    }
+  }
+
+  // Walks deeper with `sink`'s state given back for the deeper steps' frames.
+  template <class Frame, class Step>
+  [[gnu::always_inline]] static void descend(Frame& sink, Step&& step) {
+    if constexpr (isFramedSink<Sink>) {
+      sink.suspended(std::forward<Step>(step));
+    } else {
+      std::forward<Step>(step)();
+    }
+  }
+
   template <class T>
   void own(const T& value) {
-    Sink& sink = sink_;
+    auto&& sink = frame();
     if constexpr (requires { sink_.writeOwn(value, depth_); }) {
       sink.writeOwn(value, depth_);  // the text writer lets the type write into its own text
     } else {
@@ -121,25 +209,29 @@ class Walk {
 
   template <class Record>
   void record(const Record& record) {
-    Sink& sink = sink_;
+    recordHere(record);
+  }
+  template <class Record>
+  [[gnu::always_inline]] inline void recordHere(const Record& record) {
     using Layout = RecordLayout<Record>;
     static_assert(Layout::keysAreDistinct, "two members of this record are coded under one key");
     static_assert(Layout::keysAreUTF8, "a coding key of this record is not valid UTF-8");
     constexpr const auto& order =
         Sink::memberOrder == MemberOrder::sorted ? Layout::sortedOrder : Layout::declarationOrder;
     enterLevel(depth_);
+    auto&& sink = frame();
     sink.template beginRecord<Record>();
     bool empty = true;
-    [&]<std::size_t... I>(std::index_sequence<I...>) {
-      (member<CodedMember<Record, order[I]>>(record, empty), ...);
-    }(std::make_index_sequence<Layout::codedCount>{});
+    [&]<std::size_t... I>(std::index_sequence<I...>) __attribute__((always_inline)) {
+      (member<CodedMember<Record, order[I]>>(sink, record, empty), ...);
+    }
+    (std::make_index_sequence<Layout::codedCount>{});
     sink.template endRecord<Record>(empty);
     --depth_;
   }
 
-  template <class Member, class Record>
-  [[gnu::always_inline]] inline void member(const Record& record, bool& empty) {
-    Sink& sink = sink_;
+  template <class Member, class Frame, class Record>
+  [[gnu::always_inline]] inline void member(Frame& sink, const Record& record, bool& empty) {
     const auto& value = record.*Member::Descriptor::pointer;
     if constexpr (isNullable<typename Member::Value>) {
       if (!value) return;
@@ -156,13 +248,14 @@ class Walk {
           }();
           using Present = std::remove_cvref_t<decltype(present)>;
           if constexpr (!HasOwnEncoding<Present> &&
-                        requires { sink_.template scalarMember<Member>(empty, present); }) {
+                        requires { sink.template scalarMember<Member>(empty, present); }) {
             // The text writer's member and scalar value in one.
             checkScalar(present);
             sink.template scalarMember<Member>(empty, present);
           } else {
             sink.template member<Member>(empty);
-            this->value(present);
+            descend(
+                sink, [&]() __attribute__((always_inline)) { visit(present); });
           }
           empty = false;
         });
@@ -181,10 +274,14 @@ class Walk {
 
   template <class Sequence>
   void sequence(const Sequence& sequence) {
-    Sink& sink = sink_;
+    sequenceHere(sequence);
+  }
+  template <class Sequence>
+  [[gnu::always_inline]] inline void sequenceHere(const Sequence& sequence) {
     // Elements are passed as the range's value type so that proxies (std::vector<bool>) work.
     using Element = std::ranges::range_value_t<const Sequence>;
     enterLevel(depth_);
+    auto&& sink = frame();
     if constexpr (std::ranges::sized_range<const Sequence>) {
       sink.beginArray(static_cast<std::size_t>(std::ranges::size(sequence)));
     } else {
@@ -195,13 +292,14 @@ class Walk {
       atIndex<EncodingFailure>(
           index, [&]() __attribute__((always_inline)) {
             if constexpr (!HasOwnEncoding<Element> &&
-                          requires(const Element& e) { sink_.scalarElement(index, e); }) {
+                          requires(const Element& e) { sink.scalarElement(index, e); }) {
               // The text writer's separator and scalar element in one.
               checkScalar<Element>(element);
               sink.scalarElement(index, static_cast<const Element&>(element));
             } else {
               sink.element(index);
-              value<Element>(element);
+              descend(
+                  sink, [&]() __attribute__((always_inline)) { visit<Element>(element); });
             }
           });
       ++index;
@@ -212,25 +310,48 @@ class Walk {
 
   template <class Map>
   void map(const Map& map) {
-    Sink& sink = sink_;
     using Mapped = typename Map::mapped_type;
     enterLevel(depth_);
-    sink.beginObject(map.size());
+    auto&& sink = frame();
+    // Keys that come in byte order go to the sink's calls for them where it has some (a sink
+    // that sorts keys has nothing to sort then).
+    constexpr bool inOrder = ByteOrderedMap<Map> && requires {
+      sink.beginObject(map.size(), keysInByteOrder);
+      sink.key(std::string_view(), true, keysInByteOrder);
+      sink.endObject(true, keysInByteOrder);
+    };
+    if constexpr (inOrder) {
+      sink.beginObject(map.size(), keysInByteOrder);
+    } else {
+      sink.beginObject(map.size());
+    }
     bool first = true;
     for (const auto& [key, mapped] : map) {
       atKey<EncodingFailure>(key, [&] {
         if constexpr (!sinkValidatesText<Sink>) checkText(key);
-        sink.key(std::string_view(key), first);
+        if constexpr (inOrder) {
+          sink.key(std::string_view(key), first, keysInByteOrder);
+        } else {
+          sink.key(std::string_view(key), first);
+        }
         first = false;
-        value<Mapped>(mapped);
+        if constexpr (isScalarValue<Mapped>() && valueKind<Mapped> != ValueKind::nullable) {
+          scalar(sink, mapped);  // in this step's frame: no deeper step needs the state
+        } else {
+          descend(sink, [&] { visit<Mapped>(mapped); });
+        }
       });
     }
-    sink.endObject(first);
+    if constexpr (inOrder) {
+      sink.endObject(first, keysInByteOrder);
+    } else {
+      sink.endObject(first);
+    }
     --depth_;
   }
 
-  // Each function reads sink_ into a local once: a reference member would be read again after
-  // every byte a sink stores (a char store may alias it).
+  // Each function reads sink_ once, into its frame or a local reference: a reference member
+  // would be read again after every byte a sink stores (a char store may alias it).
   Sink& sink_;
   std::size_t& depth_;
 };
