@@ -55,7 +55,7 @@ class ObserverRegistry final : public DeliveryHub,
       entries.reserve((current ? current->entries().size() : 0) + 1);
       if (current) entries = current->entries();
       entries.push_back({std::move(sender), std::move(subscription)});
-      replaced = List::retire(std::exchange(current, new List(std::move(entries))));
+      replaced = retire(std::exchange(current, new List(std::move(entries))));
     }
     return Cancellable(std::move(cancel));
   }
@@ -110,7 +110,7 @@ class ObserverRegistry final : public DeliveryHub,
           std::copy_if(current->entries().begin(), current->entries().end(),
                        std::back_inserter(kept), [&](const Observer& o) { return !isThis(o); });
           List* const next = kept.empty() ? nullptr : new List(std::move(kept));
-          replaced = List::retire(std::exchange(observers_[name.index()], next));
+          replaced = retire(std::exchange(observers_[name.index()], next));
         } catch (const std::bad_alloc&) {
           // Cancelling must not fail: a closed observer left listed is skipped by posts.
         }

@@ -3,17 +3,23 @@
 // per handler call.
 //
 // A send takes a slot under its publisher's gate together with the subscriber list it is
-// going to deliver, and gives both back under the gate when it ends. While it runs it writes,
-// without the gate, how far it got through that list. A subscription taken off the list can
-// only still be called by the sends whose slots hold an older list that contains it, and
-// cancel() waits until each of them has gone past it. The sender's marks are plain stores
-// (release), no read-modify-write.
+// going to deliver, and gives the slot back without the gate, with one exchange, when it ends.
+// While it runs it writes, without the gate, how far it got through that list. A subscription
+// taken off the list can only still be called by the sends whose slots hold an older list that
+// contains it, and cancel() waits until each of them has gone past it. The sender's marks are
+// plain stores (release), no read-modify-write.
+//
+// What a send would otherwise do under the gate when it ends (destroying a list that was
+// replaced while it delivered it, or the publisher whose last owner let go meanwhile) is asked
+// of it by a tag on its slot: the send that finds its slot tagged takes the gate once more.
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <mutex>
 #include <vector>
+
+#include "ombrix/streams/detail/single_threaded.hpp"
 
 namespace ombrix::detail {
 
@@ -27,9 +33,11 @@ void pauseBriefly(unsigned attempt) noexcept;
 
 // Own cache line: senders on different threads must not share one.
 struct alignas(64) DeliverySlot {
-  // Guarded by the gate.
-  const void* list = nullptr;  // the subscriber list being delivered; null while free
-  std::uint64_t base = 0;      // `progress` when that send began
+  // The address of the subscriber list being delivered, with kCleanupTag when the send has to
+  // take the gate when it ends; 0 while free. Set under the gate when a send claims the slot,
+  // tagged only under the gate, cleared by the sender alone (see finish()).
+  std::atomic<std::uintptr_t> held{0};
+  std::uint64_t base = 0;  // guarded by the gate: `progress` when that send began
 
   // Written by the sender only, read by cancellers: base + 2i + 1 from the moment the send
   // reaches entry i (before it reads whether that subscription is closed) until the call
@@ -43,6 +51,35 @@ struct alignas(64) DeliverySlot {
   static constexpr std::uint64_t passedMark(std::uint64_t base, std::size_t index) noexcept {
     return base + 2 * index + 2;
   }
+
+  static constexpr std::uintptr_t kCleanupTag = 1;  // lists are aligned: bit 0 is free
+
+  [[nodiscard]] const void* list() const noexcept {
+    // NOLINTNEXTLINE(performance-no-int-to-ptr): the address stored by claim()
+    return reinterpret_cast<const void*>(held.load(std::memory_order_acquire) & ~kCleanupTag);
+  }
+
+  // By the sender, without the gate, when it is done with its list: frees the slot. The list it
+  // held when the gate asked it to clean up (see DeliverySlots::tagHolders), else null. The
+  // exchange orders the send's last read of its list before whoever next sees the slot free.
+  [[nodiscard]] const void* finish() noexcept {
+    std::uintptr_t last = 0;
+    if (processIsSingleThreaded()) {  // nobody can tag the slot between the load and the store
+      last = held.load(std::memory_order_relaxed);
+      held.store(0, std::memory_order_release);
+    } else {
+      last = held.exchange(0, std::memory_order_acq_rel);
+    }
+    // NOLINTNEXTLINE(performance-no-int-to-ptr): the address stored by claim()
+    return (last & kCleanupTag) != 0 ? reinterpret_cast<const void*>(last & ~kCleanupTag) : nullptr;
+  }
+};
+
+// What tagging the slots that hold a list found: how many hold it, and how many of them were
+// tagged only now (the others had been tagged before).
+struct TaggedHolders {
+  std::size_t holders = 0;
+  std::size_t newlyTagged = 0;
 };
 
 // The slots of one publisher, guarded by its gate. Slots live as long as the publisher, so a
@@ -53,24 +90,41 @@ class DeliverySlots {
   DeliverySlot& claim(const void* list) {
     DeliverySlot* free = nullptr;
     for (const auto& slot : slots_) {
-      if (!slot->list) {
+      // Acquire: the last sender's progress marks, read below, come before its finish().
+      if (slot->held.load(std::memory_order_acquire) == 0) {
         free = slot.get();
         break;
       }
     }
     if (!free) free = slots_.emplace_back(std::make_unique<DeliverySlot>()).get();
-    free->list = list;
     free->base = free->progress.load(std::memory_order_relaxed);
+    free->held.store(reinterpret_cast<std::uintptr_t>(list), std::memory_order_relaxed);
     return *free;
   }
 
-  void release(DeliverySlot& slot) noexcept { slot.list = nullptr; }
-
-  [[nodiscard]] bool anyBusy() const noexcept {
+  // Tags every slot whose list `is(list)` accepts, so that its sender takes the gate when it
+  // ends. A slot freed meanwhile holds nothing any more: its sender no longer reads its list.
+  template <class Is>
+  [[nodiscard]] TaggedHolders tagHolders(Is is) noexcept {
+    TaggedHolders found;
     for (const auto& slot : slots_) {
-      if (slot->list) return true;
+      std::uintptr_t held = slot->held.load(std::memory_order_acquire);
+      // NOLINTNEXTLINE(performance-no-int-to-ptr): the address stored by claim()
+      while (held != 0 && is(reinterpret_cast<const void*>(held & ~DeliverySlot::kCleanupTag))) {
+        if ((held & DeliverySlot::kCleanupTag) != 0) {
+          ++found.holders;
+          break;
+        }
+        if (slot->held.compare_exchange_weak(held, held | DeliverySlot::kCleanupTag,
+                                             std::memory_order_acq_rel,
+                                             std::memory_order_acquire)) {
+          ++found.holders;
+          ++found.newlyTagged;
+          break;
+        }
+      }
     }
-    return false;
+    return found;
   }
 
   // Waits until no send whose slot holds a list that contains the subscription can still call
@@ -93,8 +147,9 @@ class DeliverySlots {
       {
         const std::lock_guard lock(gate);
         for (const auto& slot : slots_) {
-          if (!slot->list) continue;
-          const std::ptrdiff_t index = indexIn(slot->list);
+          const void* const list = slot->list();
+          if (!list) continue;
+          const std::ptrdiff_t index = indexIn(list);
           if (index < 0) continue;
           const auto at = static_cast<std::size_t>(index);
           const std::uint64_t progress = slot->progress.load(std::memory_order_acquire);

@@ -56,7 +56,7 @@ class SubjectCore final : public DeliveryHub,
       if (!current_) return;
       sending.emplace(*this, *current_);
       // The list leaves the subject: the completion's end destroys it.
-      (void)List::retire(std::exchange(current_, nullptr));
+      (void)retire(std::exchange(current_, nullptr));
     }
     deliverEach(
         sending->list().entries(), sending->slot(), sending->base(),
@@ -84,7 +84,7 @@ class SubjectCore final : public DeliveryHub,
         entries.reserve((current_ ? current_->entries().size() : 0) + 1);
         if (current_) entries = current_->entries();
         entries.push_back(subscription);
-        replaced = List::retire(std::exchange(current_, new List(std::move(entries))));
+        replaced = retire(std::exchange(current_, new List(std::move(entries))));
       }
     }
     if (completed) {
@@ -116,7 +116,7 @@ class SubjectCore final : public DeliveryHub,
           std::copy_if(current_->entries().begin(), current_->entries().end(),
                        std::back_inserter(kept), [&](const Entry& s) { return !isThis(s); });
           List* next = kept.empty() ? nullptr : new List(std::move(kept));
-          replaced = List::retire(std::exchange(current_, next));
+          replaced = retire(std::exchange(current_, next));
         } catch (const std::bad_alloc&) {
           // Cancelling must not fail: a closed subscription left listed is skipped by sends.
         }

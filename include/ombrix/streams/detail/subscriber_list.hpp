@@ -1,8 +1,8 @@
 #pragma once
 // An immutable list of subscribers, shared by the sends that deliver it. A publisher replaces
 // its list on every subscribe and cancel; a replaced list lives on until the last send that
-// delivers it ends. The count of those sends is guarded by the publisher's gate, so taking and
-// giving back a list costs no atomic operation of its own.
+// delivered it ends. Only a replaced list counts its sends (see DeliveryHub::retire), so
+// taking and giving back the current list costs no bookkeeping of its own.
 #include <cstddef>
 #include <memory>
 #include <utility>
@@ -28,24 +28,22 @@ class SubscriberList {
     return -1;
   }
 
-  // Under the gate.
-  void addSend() noexcept { ++sends_; }
-  // Under the gate. The list to destroy (after the gate) when this was the last send of a
-  // retired list.
-  [[nodiscard]] std::unique_ptr<SubscriberList> removeSend() noexcept {
-    return --sends_ == 0 && retired_ ? std::unique_ptr<SubscriberList>(this) : nullptr;
+  // Under the gate, when the publisher stops using the list while `sends` deliver it. The
+  // list to destroy (after the gate) when none does.
+  [[nodiscard]] std::unique_ptr<SubscriberList> retire(std::size_t sends) noexcept {
+    retired_ = true;
+    sends_ = sends;
+    return sends == 0 ? std::unique_ptr<SubscriberList>(this) : nullptr;
   }
-  // Under the gate, when the publisher stops using `list` (null: nothing). The list to destroy
-  // (after the gate) when no send delivers it; otherwise the last of them destroys it.
-  [[nodiscard]] static std::unique_ptr<SubscriberList> retire(SubscriberList* list) noexcept {
-    if (!list) return nullptr;
-    list->retired_ = true;
-    return list->sends_ == 0 ? std::unique_ptr<SubscriberList>(list) : nullptr;
+  // Under the gate, by a send that was counted by retire() or delivers the current list. The
+  // list to destroy (after the gate) when this was the last send of a retired list.
+  [[nodiscard]] std::unique_ptr<SubscriberList> releaseHolder() noexcept {
+    return retired_ && --sends_ == 0 ? std::unique_ptr<SubscriberList>(this) : nullptr;
   }
 
  private:
   std::vector<Entry> entries_;
-  std::size_t sends_ = 0;  // guarded by the gate
+  std::size_t sends_ = 0;  // guarded by the gate: sends still delivering a retired list
   bool retired_ = false;   // guarded by the gate
 };
 
