@@ -13,7 +13,6 @@
 #include <memory>
 #include <mutex>
 #include <new>
-#include <optional>
 #include <utility>
 #include <vector>
 
@@ -62,15 +61,17 @@ class ObserverRegistry final : public DeliveryHub,
 
   // A handler may drop the centre: the registry lives until the post ends.
   void post(const Notification& notification) {
-    std::optional<Posting> posting;
+    const List* list = nullptr;
+    DeliverySlot* slot = nullptr;
     {
       const std::lock_guard lock(gate_);
-      List* const current = listOf(notification.name);
-      if (!current) return;
-      posting.emplace(*this, *current);
+      list = listOf(notification.name);
+      if (!list) return;
+      slot = &claim(list);
     }
+    const Posting posting(*this, *slot);
     deliverEach(
-        posting->list().entries(), posting->slot(), posting->base(),
+        list->entries(), *slot,
         [&](const Observer& o) {
           return o.sender.empty() || notification.object.refersTo(o.sender);
         },

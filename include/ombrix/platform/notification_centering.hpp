@@ -31,9 +31,11 @@ class NotificationCentering {
   }
   // Posts a notification without user info. An implementer re-exports these overloads
   // (`using NotificationCentering::post;`) to offer them on its own type.
-  void post(NotificationName name, NotificationObject object = {}) {
+  void post(NotificationName name, NotificationObject object) {
     post(Notification{name, std::move(object), {}});
   }
+  // Posts a notification without sender or user info; builds no object to move.
+  void post(NotificationName name) { post(Notification{name, {}, {}}); }
 
  protected:
   NotificationCentering() = default;

@@ -17,17 +17,17 @@ namespace ombrix::detail {
 // processWideBarrier()). Every entry gets its call although some throw; the first exception
 // is rethrown at the end.
 template <class Entries, class Wanted, class Deliver>
-void deliverEach(const Entries& entries, DeliverySlot& slot, std::uint64_t base, Wanted wanted,
-                 Deliver deliver) {
+void deliverEach(const Entries& entries, DeliverySlot& slot, Wanted wanted, Deliver deliver) {
+  const std::uint64_t base = slot.base;  // written by this thread when it claimed the slot
   const DeliveryScope delivery;
   FirstException failure;
   std::size_t index = 0;
   for (const auto& entry : entries) {
     if (wanted(entry)) {
+      // Also tells cancellers that the entry before has been passed.
       slot.progress.store(DeliverySlot::reachedMark(base, index), std::memory_order_release);
       std::atomic_signal_fence(std::memory_order_seq_cst);
       failure.run([&] { deliver(entry); });
-      slot.progress.store(DeliverySlot::passedMark(base, index), std::memory_order_release);
     }
     ++index;
   }

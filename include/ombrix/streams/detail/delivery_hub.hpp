@@ -37,30 +37,28 @@ class DeliveryHub {
   DeliveryHub() = default;
   virtual ~DeliveryHub() = default;
 
-  // One send in progress, from its start under the gate to its end. `List` is a
+  // Under the gate: the slot of a send that begins to deliver `list`. May throw std::bad_alloc
+  // (see DeliverySlots::claim), before anything changed.
+  DeliverySlot& claim(const void* list) { return slots_.claim(list); }
+
+  // Gives back the slot of a send when it ends (see claim()), also when it throws. `List` is a
   // SubscriberList.
   template <class List>
   class Send {
    public:
-    // Under the gate. May throw std::bad_alloc (see DeliverySlots::claim), before anything
-    // changed.
-    Send(DeliveryHub& hub, List& list) : hub_(hub), list_(list), slot_(hub.slots_.claim(&list)) {}
+    Send(DeliveryHub& hub, DeliverySlot& slot) noexcept : hub_(hub), slot_(slot) {}
     Send(const Send&) = delete;
     Send& operator=(const Send&) = delete;
     // Without the gate, unless the slot was tagged. May destroy the hub: touch nothing of it
     // afterwards.
     ~Send() {
-      if (const void* const tagged = slot_.finish())
+      if (const void* const tagged = slot_.finish()) {
         hub_.finishTagged(static_cast<const List*>(tagged));
+      }
     }
-
-    [[nodiscard]] const List& list() const noexcept { return list_; }
-    [[nodiscard]] DeliverySlot& slot() const noexcept { return slot_; }
-    [[nodiscard]] std::uint64_t base() const noexcept { return slot_.base; }
 
    private:
     DeliveryHub& hub_;
-    List& list_;
     DeliverySlot& slot_;
   };
 

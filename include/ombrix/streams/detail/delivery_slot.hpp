@@ -40,8 +40,9 @@ struct alignas(64) DeliverySlot {
   std::uint64_t base = 0;  // guarded by the gate: `progress` when that send began
 
   // Written by the sender only, read by cancellers: base + 2i + 1 from the moment the send
-  // reaches entry i (before it reads whether that subscription is closed) until the call
-  // returns, then base + 2i + 2; base + 2n when the send is done with its n entries. It only
+  // reaches entry i (before it reads whether that subscription is closed) until it reaches the
+  // next entry it delivers; base + 2n when the send is done with its n entries. So it is at
+  // least base + 2i + 2 once entry i has been passed, with one store per handler call. It only
   // grows, also from one send to the next.
   std::atomic<std::uint64_t> progress{0};
 
@@ -89,14 +90,13 @@ class DeliverySlots {
   // May throw std::bad_alloc when more sends run at once than ever before.
   DeliverySlot& claim(const void* list) {
     DeliverySlot* free = nullptr;
-    for (const auto& slot : slots_) {
-      // Acquire: the last sender's progress marks, read below, come before its finish().
-      if (slot->held.load(std::memory_order_acquire) == 0) {
-        free = slot.get();
-        break;
-      }
-    }
-    if (!free) free = slots_.emplace_back(std::make_unique<DeliverySlot>()).get();
+    // Acquire: the last sender's progress marks, read below, come before its finish().
+    findSlot(*this, [&](DeliverySlot& slot) {
+      if (slot.held.load(std::memory_order_acquire) != 0) return false;
+      free = &slot;
+      return true;
+    });
+    if (!free) free = more_.emplace_back(std::make_unique<DeliverySlot>()).get();
     free->base = free->progress.load(std::memory_order_relaxed);
     free->held.store(reinterpret_cast<std::uintptr_t>(list), std::memory_order_relaxed);
     return *free;
@@ -107,23 +107,23 @@ class DeliverySlots {
   template <class Is>
   [[nodiscard]] TaggedHolders tagHolders(Is is) noexcept {
     TaggedHolders found;
-    for (const auto& slot : slots_) {
-      std::uintptr_t held = slot->held.load(std::memory_order_acquire);
+    findSlot(*this, [&](DeliverySlot& slot) {
+      std::uintptr_t held = slot.held.load(std::memory_order_acquire);
       // NOLINTNEXTLINE(performance-no-int-to-ptr): the address stored by claim()
       while (held != 0 && is(reinterpret_cast<const void*>(held & ~DeliverySlot::kCleanupTag))) {
         if ((held & DeliverySlot::kCleanupTag) != 0) {
           ++found.holders;
           break;
         }
-        if (slot->held.compare_exchange_weak(held, held | DeliverySlot::kCleanupTag,
-                                             std::memory_order_acq_rel,
-                                             std::memory_order_acquire)) {
+        if (slot.held.compare_exchange_weak(held, held | DeliverySlot::kCleanupTag,
+                                            std::memory_order_acq_rel, std::memory_order_acquire)) {
           ++found.holders;
           ++found.newlyTagged;
           break;
         }
       }
-    }
+      return false;
+    });
     return found;
   }
 
@@ -146,19 +146,19 @@ class DeliverySlots {
       std::uint64_t passed = 0;
       {
         const std::lock_guard lock(gate);
-        for (const auto& slot : slots_) {
-          const void* const list = slot->list();
-          if (!list) continue;
+        findSlot(*this, [&](const DeliverySlot& slot) {
+          const void* const list = slot.list();
+          if (!list) return false;
           const std::ptrdiff_t index = indexIn(list);
-          if (index < 0) continue;
+          if (index < 0) return false;
           const auto at = static_cast<std::size_t>(index);
-          const std::uint64_t progress = slot->progress.load(std::memory_order_acquire);
-          if (progress >= DeliverySlot::passedMark(slot->base, at)) continue;
-          if (afterBarrier && progress < DeliverySlot::reachedMark(slot->base, at)) continue;
-          pending = slot.get();
-          passed = DeliverySlot::passedMark(slot->base, at);
-          break;
-        }
+          const std::uint64_t progress = slot.progress.load(std::memory_order_acquire);
+          if (progress >= DeliverySlot::passedMark(slot.base, at)) return false;
+          if (afterBarrier && progress < DeliverySlot::reachedMark(slot.base, at)) return false;
+          pending = &slot;
+          passed = DeliverySlot::passedMark(slot.base, at);
+          return true;
+        });
       }
       if (!pending) return;
       if (!barrierTried) {  // only a cancel that may have to wait pays for the barrier
@@ -171,7 +171,17 @@ class DeliverySlots {
   }
 
  private:
-  std::vector<std::unique_ptr<DeliverySlot>> slots_;
+  // Calls `visit(slot)` on each slot until it returns true.
+  template <class Self, class Visit>
+  static void findSlot(Self& self, Visit visit) {
+    if (visit(self.first_)) return;
+    for (const auto& slot : self.more_) {
+      if (visit(*slot)) return;
+    }
+  }
+
+  DeliverySlot first_;  // in place: a send that runs alone finds it without an indirection
+  std::vector<std::unique_ptr<DeliverySlot>> more_;
 };
 
 }  // namespace ombrix::detail

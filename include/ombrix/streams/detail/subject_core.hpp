@@ -9,7 +9,6 @@
 #include <memory>
 #include <mutex>
 #include <new>
-#include <optional>
 #include <utility>
 #include <vector>
 
@@ -34,33 +33,37 @@ class SubjectCore final : public DeliveryHub,
 
   // The subject stays alive until the send ends, also when a handler drops its last handle.
   void send(const T& value) {
-    std::optional<Sending> sending;
+    const List* list = nullptr;
+    DeliverySlot* slot = nullptr;
     {
       const std::lock_guard lock(gate_);
-      if (!current_) return;
-      sending.emplace(*this, *current_);
+      list = current_;
+      if (!list) return;
+      slot = &claim(list);
     }
+    const Sending sending(*this, *slot);
     deliverEach(
-        sending->list().entries(), sending->slot(), sending->base(),
-        [](const auto&) { return true; },
+        list->entries(), *slot, [](const auto&) { return true; },
         [&](const auto& subscription) { subscription->deliverValue(value); });
   }
 
   // The subject stays alive until the completion ends, as for send().
   void sendCompletion() {
-    std::optional<Sending> sending;
+    const List* list = nullptr;
+    DeliverySlot* slot = nullptr;
     {
       const std::lock_guard lock(gate_);
       if (completed_) return;
       completed_ = true;
-      if (!current_) return;
-      sending.emplace(*this, *current_);
+      list = current_;
+      if (!list) return;
+      slot = &claim(list);
       // The list leaves the subject: the completion's end destroys it.
       (void)retire(std::exchange(current_, nullptr));
     }
+    const Sending sending(*this, *slot);
     deliverEach(
-        sending->list().entries(), sending->slot(), sending->base(),
-        [](const auto&) { return true; },
+        list->entries(), *slot, [](const auto&) { return true; },
         [](const auto& subscription) { subscription->deliverCompletion(); });
   }
 
