@@ -52,9 +52,9 @@ class ObserverRegistry final : public DeliveryHub,
       List*& current = observers_[name.index()];
       std::vector<Observer> entries;
       entries.reserve((current ? current->entries().size() : 0) + 1);
-      if (current) entries = current->entries();
+      if (current) entries.assign(current->entries().begin(), current->entries().end());
       entries.push_back({std::move(sender), std::move(subscription)});
-      replaced = retire(std::exchange(current, new List(std::move(entries))));
+      replaced = retire(std::exchange(current, List::make(std::move(entries))));
     }
     return Cancellable(std::move(cancel));
   }
@@ -110,7 +110,7 @@ class ObserverRegistry final : public DeliveryHub,
           kept.reserve(current->entries().size() - 1);
           std::copy_if(current->entries().begin(), current->entries().end(),
                        std::back_inserter(kept), [&](const Observer& o) { return !isThis(o); });
-          List* const next = kept.empty() ? nullptr : new List(std::move(kept));
+          List* const next = kept.empty() ? nullptr : List::make(std::move(kept));
           replaced = retire(std::exchange(observers_[name.index()], next));
         } catch (const std::bad_alloc&) {
           // Cancelling must not fail: a closed observer left listed is skipped by posts.

@@ -17,7 +17,8 @@ namespace ombrix::detail {
 // processWideBarrier()). Every entry gets its call although some throw; the first exception
 // is rethrown at the end.
 template <class Entries, class Wanted, class Deliver>
-void deliverEach(const Entries& entries, DeliverySlot& slot, Wanted wanted, Deliver deliver) {
+[[gnu::always_inline]] inline void deliverEach(const Entries& entries, DeliverySlot& slot,
+                                               Wanted wanted, Deliver deliver) {
   const std::uint64_t base = slot.base;  // written by this thread when it claimed the slot
   const DeliveryScope delivery;
   FirstException failure;

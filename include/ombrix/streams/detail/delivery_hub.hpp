@@ -85,7 +85,7 @@ class DeliveryHub {
   // The end of a send whose slot was tagged, with the list it delivered: what retire() and
   // releaseOwnership() left to it. May destroy the hub.
   template <class List>
-  void finishTagged(const List* list) noexcept {
+  [[gnu::cold, gnu::noinline]] void finishTagged(const List* list) noexcept {
     std::unique_ptr<List> finished;
     bool destroyHub = false;
     {

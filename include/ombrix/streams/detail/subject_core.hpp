@@ -85,9 +85,9 @@ class SubjectCore final : public DeliveryHub,
       if (!completed) {
         std::vector<Entry> entries;
         entries.reserve((current_ ? current_->entries().size() : 0) + 1);
-        if (current_) entries = current_->entries();
+        if (current_) entries.assign(current_->entries().begin(), current_->entries().end());
         entries.push_back(subscription);
-        replaced = retire(std::exchange(current_, new List(std::move(entries))));
+        replaced = retire(std::exchange(current_, List::make(std::move(entries))));
       }
     }
     if (completed) {
@@ -118,7 +118,7 @@ class SubjectCore final : public DeliveryHub,
           kept.reserve(current_->entries().size() - 1);
           std::copy_if(current_->entries().begin(), current_->entries().end(),
                        std::back_inserter(kept), [&](const Entry& s) { return !isThis(s); });
-          List* next = kept.empty() ? nullptr : new List(std::move(kept));
+          List* next = kept.empty() ? nullptr : List::make(std::move(kept));
           replaced = retire(std::exchange(current_, next));
         } catch (const std::bad_alloc&) {
           // Cancelling must not fail: a closed subscription left listed is skipped by sends.
