@@ -19,20 +19,21 @@ namespace ombrix::detail {
 template <class Entries, class Wanted, class Deliver>
 [[gnu::always_inline]] inline void deliverEach(const Entries& entries, DeliverySlot& slot,
                                                Wanted wanted, Deliver deliver) {
-  const std::uint64_t base = slot.base;  // written by this thread when it claimed the slot
   const DeliveryScope delivery;
   FirstException failure;
-  std::size_t index = 0;
+  // The reached mark of the entry at hand (written by this thread when it claimed the slot);
+  // one past it, the passed mark of the entry before.
+  std::uint64_t reached = DeliverySlot::reachedMark(slot.base, 0);
   for (const auto& entry : entries) {
     if (wanted(entry)) {
       // Also tells cancellers that the entry before has been passed.
-      slot.progress.store(DeliverySlot::reachedMark(base, index), std::memory_order_release);
+      slot.progress.store(reached, std::memory_order_release);
       std::atomic_signal_fence(std::memory_order_seq_cst);
       failure.run([&] { deliver(entry); });
     }
-    ++index;
+    reached += 2;
   }
-  slot.progress.store(base + 2 * index, std::memory_order_release);
+  slot.progress.store(reached - 1, std::memory_order_release);  // base + 2n: done
   failure.rethrowIfAny();
 }
 
