@@ -33,7 +33,7 @@ template <class Entries, class Wanted, class Deliver>
     }
     reached += 2;
   }
-  slot.progress.store(reached - 1, std::memory_order_release);  // base + 2n: done
+  // No mark for the end: giving back the slot says it (see DeliverySlot::finish()).
   failure.rethrowIfAny();
 }
 

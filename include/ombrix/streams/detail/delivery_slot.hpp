@@ -41,8 +41,8 @@ struct alignas(64) DeliverySlot {
 
   // Written by the sender only, read by cancellers: base + 2i + 1 from the moment the send
   // reaches entry i (before it reads whether that subscription is closed) until it reaches the
-  // next entry it delivers; base + 2n when the send is done with its n entries. So it is at
-  // least base + 2i + 2 once entry i has been passed, with one store per handler call. It only
+  // next entry it delivers, so at least base + 2i + 2 once it has gone on past entry i; one
+  // store per handler call. A send past its last call frees the slot instead (`held`). It only
   // grows, also from one send to the next.
   std::atomic<std::uint64_t> progress{0};
 
@@ -55,9 +55,10 @@ struct alignas(64) DeliverySlot {
 
   static constexpr std::uintptr_t kCleanupTag = 1;  // lists are aligned: bit 0 is free
 
-  [[nodiscard]] const void* list() const noexcept {
+  // The list in a value of `held`; null for a free slot.
+  [[nodiscard]] static const void* listIn(std::uintptr_t held) noexcept {
     // NOLINTNEXTLINE(performance-no-int-to-ptr): the address stored by claim()
-    return reinterpret_cast<const void*>(held.load(std::memory_order_acquire) & ~kCleanupTag);
+    return reinterpret_cast<const void*>(held & ~kCleanupTag);
   }
 
   // By the sender, without the gate, when it is done with its list: frees the slot. The list it
@@ -71,8 +72,7 @@ struct alignas(64) DeliverySlot {
     } else {
       last = held.exchange(0, std::memory_order_acq_rel);
     }
-    // NOLINTNEXTLINE(performance-no-int-to-ptr): the address stored by claim()
-    return (last & kCleanupTag) != 0 ? reinterpret_cast<const void*>(last & ~kCleanupTag) : nullptr;
+    return (last & kCleanupTag) != 0 ? listIn(last) : nullptr;
   }
 };
 
@@ -109,8 +109,7 @@ class DeliverySlots {
     TaggedHolders found;
     findSlot(*this, [&](DeliverySlot& slot) {
       std::uintptr_t held = slot.held.load(std::memory_order_acquire);
-      // NOLINTNEXTLINE(performance-no-int-to-ptr): the address stored by claim()
-      while (held != 0 && is(reinterpret_cast<const void*>(held & ~DeliverySlot::kCleanupTag))) {
+      while (held != 0 && is(DeliverySlot::listIn(held))) {
         if ((held & DeliverySlot::kCleanupTag) != 0) {
           ++found.holders;
           break;
@@ -143,11 +142,14 @@ class DeliverySlots {
     bool afterBarrier = false;
     for (unsigned attempt = 0;;) {
       const DeliverySlot* pending = nullptr;
+      std::uintptr_t pendingHeld = 0;  // what `held` was: it changes when that send ends
       std::uint64_t passed = 0;
       {
         const std::lock_guard lock(gate);
         findSlot(*this, [&](const DeliverySlot& slot) {
-          const void* const list = slot.list();
+          // Read once: the send may end meanwhile, and the wait below watches for that.
+          const std::uintptr_t held = slot.held.load(std::memory_order_acquire);
+          const void* const list = DeliverySlot::listIn(held);
           if (!list) return false;
           const std::ptrdiff_t index = indexIn(list);
           if (index < 0) return false;
@@ -156,6 +158,7 @@ class DeliverySlots {
           if (progress >= DeliverySlot::passedMark(slot.base, at)) return false;
           if (afterBarrier && progress < DeliverySlot::reachedMark(slot.base, at)) return false;
           pending = &slot;
+          pendingHeld = held;
           passed = DeliverySlot::passedMark(slot.base, at);
           return true;
         });
@@ -166,7 +169,10 @@ class DeliverySlots {
         afterBarrier = processWideBarrier();
         continue;
       }
-      while (pending->progress.load(std::memory_order_acquire) < passed) pauseBriefly(attempt++);
+      while (pending->progress.load(std::memory_order_acquire) < passed &&
+             pending->held.load(std::memory_order_acquire) == pendingHeld) {
+        pauseBriefly(attempt++);
+      }
     }
   }
 
