@@ -49,6 +49,10 @@ class ObserverRegistry final : public DeliveryHub,
     {
       const std::lock_guard lock(gate_);
       if (name.index() >= observers_.size()) observers_.resize(name.index() + 1);
+      if (name.index() >= plain_.size()) plain_.resize(name.index() + 1);
+      if (!plain_[name.index()]) {
+        plain_[name.index()] = std::make_unique<const Notification>(Notification{name, {}, {}});
+      }
       List*& current = observers_[name.index()];
       std::vector<Observer> entries;
       entries.reserve((current ? current->entries().size() : 0) + 1);
@@ -61,21 +65,13 @@ class ObserverRegistry final : public DeliveryHub,
 
   // A handler may drop the centre: the registry lives until the post ends.
   void post(const Notification& notification) {
-    const List* list = nullptr;
-    DeliverySlot* slot = nullptr;
-    {
-      const std::lock_guard lock(gate_);
-      list = listOf(notification.name);
-      if (!list) return;
-      slot = &claim(list);
-    }
-    const Posting posting(*this, *slot);
-    deliverEach(
-        list->entries(), *slot,
-        [&](const Observer& o) {
-          return o.sender.empty() || notification.object.refersTo(o.sender);
-        },
-        [&](const Observer& o) { o.subscription->deliverValue(notification); });
+    deliver(notification.name, [&](std::size_t) -> const Notification& { return notification; });
+  }
+
+  // A post without sender or user info delivers the one such notification of its name, made
+  // when the name was first observed: the caller builds none.
+  void post(NotificationName name) {
+    deliver(name, [&](std::size_t index) -> const Notification& { return *plain_[index]; });
   }
 
  private:
@@ -90,6 +86,29 @@ class ObserverRegistry final : public DeliveryHub,
   ObserverRegistry() = default;
   ~ObserverRegistry() override {
     for (List* list : observers_) delete list;
+  }
+
+  // Delivers `notificationOf(name.index())`, which runs under the gate, to the observers of
+  // `name` that match it.
+  template <class NotificationOf>
+  void deliver(NotificationName name, NotificationOf notificationOf) {
+    const List* list = nullptr;
+    DeliverySlot* slot = nullptr;
+    const Notification* notification = nullptr;
+    {
+      const std::lock_guard lock(gate_);
+      list = listOf(name);
+      if (!list) return;
+      slot = &claim(list);
+      notification = &notificationOf(name.index());
+    }
+    const Posting posting(*this, *slot);
+    deliverEach(
+        list->entries(), *slot,
+        [&](const Observer& o) {
+          return o.sender.empty() || notification->object.refersTo(o.sender);
+        },
+        [&](const Observer& o) { o.subscription->deliverValue(*notification); });
   }
 
   // Under the gate. Null when no observer watches `name`.
@@ -128,6 +147,10 @@ class ObserverRegistry final : public DeliveryHub,
   // SubscriberList). Indexing instead of hashing takes a third off a post to one observer;
   // the array grows to the largest index observed, bounded as the names themselves are.
   std::vector<List*> observers_;
+  // Guarded by gate_, by name index as observers_: the notification of a post without sender
+  // or user info, for each name that has had observers. Immutable, and kept as long as the
+  // registry, so a post may deliver it without the gate.
+  std::vector<std::unique_ptr<const Notification>> plain_;
 };
 
 namespace {
@@ -166,5 +189,7 @@ AnyPublisher<Notification> NotificationCenter::publisher(NotificationName name,
 }
 
 void NotificationCenter::post(const Notification& notification) { registry_->post(notification); }
+
+void NotificationCenter::post(NotificationName name) { registry_->post(name); }
 
 }  // namespace ombrix

@@ -34,8 +34,9 @@ class NotificationCentering {
   void post(NotificationName name, NotificationObject object) {
     post(Notification{name, std::move(object), {}});
   }
-  // Posts a notification without sender or user info; builds no object to move.
-  void post(NotificationName name) { post(Notification{name, {}, {}}); }
+  // Posts a notification without sender or user info. An implementer may deliver one such
+  // notification of each name for all these posts, since they are all alike.
+  virtual void post(NotificationName name) { post(Notification{name, {}, {}}); }
 
  protected:
   NotificationCentering() = default;
