@@ -15,7 +15,8 @@ namespace ombrix::detail {
 // whether its subscription is closed before calling a handler; the mark before it and that
 // read must not be reordered by the compiler (the hardware side is the canceller's
 // processWideBarrier()). Every entry gets its call although some throw; the first exception
-// is rethrown at the end.
+// is rethrown at the end. Always inlined: a send to one subscriber is so short that a call and
+// its register saves would be a sizeable part of it.
 template <class Entries, class Wanted, class Deliver>
 [[gnu::always_inline]] inline void deliverEach(const Entries& entries, DeliverySlot& slot,
                                                Wanted wanted, Deliver deliver) {

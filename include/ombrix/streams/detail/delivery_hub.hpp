@@ -83,7 +83,7 @@ class DeliveryHub {
 
  private:
   // The end of a send whose slot was tagged, with the list it delivered: what retire() and
-  // releaseOwnership() left to it. May destroy the hub.
+  // releaseOwnership() left to it. May destroy the hub. Rare, so kept out of the sends' code.
   template <class List>
   [[gnu::cold, gnu::noinline]] void finishTagged(const List* list) noexcept {
     std::unique_ptr<List> finished;

@@ -1,7 +1,7 @@
 #pragma once
 // The shared state of a PassthroughSubject: a copy-on-write list of subscriptions and the
 // delivery slots of the sends in progress (see DeliveryHub). A send takes the list and a slot
-// under the gate, calls the handlers without it and gives both back under the gate.
+// under the gate, calls the handlers without it and gives the slot back without it too.
 #include <algorithm>
 #include <cstddef>
 #include <functional>
