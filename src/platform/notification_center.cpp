@@ -13,7 +13,6 @@
 #include <memory>
 #include <mutex>
 #include <new>
-#include <optional>
 #include <utility>
 #include <vector>
 
@@ -50,31 +49,29 @@ class ObserverRegistry final : public DeliveryHub,
     {
       const std::lock_guard lock(gate_);
       if (name.index() >= observers_.size()) observers_.resize(name.index() + 1);
+      if (name.index() >= plain_.size()) plain_.resize(name.index() + 1);
+      if (!plain_[name.index()]) {
+        plain_[name.index()] = std::make_unique<const Notification>(Notification{name, {}, {}});
+      }
       List*& current = observers_[name.index()];
       std::vector<Observer> entries;
       entries.reserve((current ? current->entries().size() : 0) + 1);
-      if (current) entries = current->entries();
+      if (current) entries.assign(current->entries().begin(), current->entries().end());
       entries.push_back({std::move(sender), std::move(subscription)});
-      replaced = List::retire(std::exchange(current, new List(std::move(entries))));
+      replaced = retire(std::exchange(current, List::make(std::move(entries))));
     }
     return Cancellable(std::move(cancel));
   }
 
   // A handler may drop the centre: the registry lives until the post ends.
   void post(const Notification& notification) {
-    std::optional<Posting> posting;
-    {
-      const std::lock_guard lock(gate_);
-      List* const current = listOf(notification.name);
-      if (!current) return;
-      posting.emplace(*this, *current);
-    }
-    deliverEach(
-        posting->list().entries(), posting->slot(), posting->base(),
-        [&](const Observer& o) {
-          return o.sender.empty() || notification.object.refersTo(o.sender);
-        },
-        [&](const Observer& o) { o.subscription->deliverValue(notification); });
+    deliver(notification.name, [&](std::size_t) -> const Notification& { return notification; });
+  }
+
+  // A post without sender or user info delivers the one such notification of its name, made
+  // when the name was first observed: the caller builds none.
+  void post(NotificationName name) {
+    deliver(name, [&](std::size_t index) -> const Notification& { return *plain_[index]; });
   }
 
  private:
@@ -89,6 +86,29 @@ class ObserverRegistry final : public DeliveryHub,
   ObserverRegistry() = default;
   ~ObserverRegistry() override {
     for (List* list : observers_) delete list;
+  }
+
+  // Delivers `notificationOf(name.index())`, which runs under the gate, to the observers of
+  // `name` that match it.
+  template <class NotificationOf>
+  void deliver(NotificationName name, NotificationOf notificationOf) {
+    const List* list = nullptr;
+    DeliverySlot* slot = nullptr;
+    const Notification* notification = nullptr;
+    {
+      const std::lock_guard lock(gate_);
+      list = listOf(name);
+      if (!list) return;
+      slot = &claim(list);
+      notification = &notificationOf(name.index());
+    }
+    const Posting posting(*this, *slot);
+    deliverEach(
+        list->entries(), *slot,
+        [&](const Observer& o) {
+          return o.sender.empty() || notification->object.refersTo(o.sender);
+        },
+        [&](const Observer& o) { o.subscription->deliverValue(*notification); });
   }
 
   // Under the gate. Null when no observer watches `name`.
@@ -109,8 +129,8 @@ class ObserverRegistry final : public DeliveryHub,
           kept.reserve(current->entries().size() - 1);
           std::copy_if(current->entries().begin(), current->entries().end(),
                        std::back_inserter(kept), [&](const Observer& o) { return !isThis(o); });
-          List* const next = kept.empty() ? nullptr : new List(std::move(kept));
-          replaced = List::retire(std::exchange(observers_[name.index()], next));
+          List* const next = kept.empty() ? nullptr : List::make(std::move(kept));
+          replaced = retire(std::exchange(observers_[name.index()], next));
         } catch (const std::bad_alloc&) {
           // Cancelling must not fail: a closed observer left listed is skipped by posts.
         }
@@ -127,6 +147,10 @@ class ObserverRegistry final : public DeliveryHub,
   // SubscriberList). Indexing instead of hashing takes a third off a post to one observer;
   // the array grows to the largest index observed, bounded as the names themselves are.
   std::vector<List*> observers_;
+  // Guarded by gate_, by name index as observers_: the notification of a post without sender
+  // or user info, for each name that has had observers. Immutable, and kept as long as the
+  // registry, so a post may deliver it without the gate.
+  std::vector<std::unique_ptr<const Notification>> plain_;
 };
 
 namespace {
@@ -165,5 +189,7 @@ AnyPublisher<Notification> NotificationCenter::publisher(NotificationName name,
 }
 
 void NotificationCenter::post(const Notification& notification) { registry_->post(notification); }
+
+void NotificationCenter::post(NotificationName name) { registry_->post(name); }
 
 }  // namespace ombrix

@@ -82,6 +82,28 @@ TEST(NotificationCenterConcurrency, CancelFromOutsideWaitsForTheRunningHandlerAn
   poster.join();
 }
 
+// The post begins while the process may still have one thread, when the centre's bookkeeping
+// takes no atomic read-modify-write; a thread that its handler starts must still find the
+// handler running and wait for it.
+TEST(NotificationCenterConcurrency, ACancelOnAThreadStartedByTheHandlerWaitsForIt) {
+  NotificationCenter center;
+  std::atomic<bool> finished{false};
+  std::atomic<bool> finishedWhenCancelReturned{false};
+  std::thread canceller;
+  Cancellable subscription;
+  subscription = center.publisher(tick).sink([&](const Notification&) {
+    canceller = std::thread([&] {
+      subscription.cancel();
+      finishedWhenCancelReturned.store(finished.load());
+    });
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    finished.store(true);
+  });
+  center.post(tick);
+  canceller.join();
+  EXPECT_TRUE(finishedWhenCancelReturned.load());
+}
+
 TEST(NotificationCenterConcurrency, HandlersOnTwoThreadsMayCancelEachOther) {
   for (int round = 0; round < 50; ++round) {
     NotificationCenter center;

@@ -134,6 +134,31 @@ TEST_F(NotificationCenterTest, PostWithoutObjectHasNoSenderAndReachesOnlyObserve
   EXPECT_FALSE(recorder.deliveries[0].notification.object.hasValue());
 }
 
+// A post without sender or user info may hand its observers a notification that all such
+// posts of its name share: each must still carry its own name and nothing else, also when one
+// is posted from a handler of another, and also through the interface.
+TEST_F(NotificationCenterTest, PostsWithoutSenderOrUserInfoCarryTheirOwnNameAlone) {
+  std::vector<std::string> seen;
+  const auto record = [&](const Notification& notification) {
+    seen.emplace_back(notification.name.text());
+    EXPECT_FALSE(notification.object.hasValue());
+    EXPECT_TRUE(notification.userInfo.empty());
+  };
+  subscriptions.push_back(center.publisher(didLoad).sink([&](const Notification& notification) {
+    record(notification);
+    center.post(didFail);
+    record(notification);  // the nested post left this one as it was
+  }));
+  subscriptions.push_back(center.publisher(didFail).sink(record));
+
+  center.post(didLoad);
+  ombrix::NotificationCentering& centering = center;
+  centering.post(didFail);
+
+  EXPECT_EQ(seen, (std::vector<std::string>{"HostApp.Feed.DidLoad", "HostApp.Feed.DidFail",
+                                            "HostApp.Feed.DidLoad", "HostApp.Feed.DidFail"}));
+}
+
 TEST_F(NotificationCenterTest, ObserverOfAnObjectReceivesOnlyThatObjectsPosts) {
   const auto watched = std::make_shared<Sender>(Sender{1});
   const auto other = std::make_shared<Sender>(Sender{2});

@@ -59,6 +59,7 @@ class NotificationCenter final : public NotificationCentering {
                                                      ObjectIdentity object = {}) override;
   using NotificationCentering::post;
   void post(const Notification& notification) override;
+  void post(NotificationName name) override;
 
  private:
   std::shared_ptr<detail::ObserverRegistry> registry_;

@@ -31,9 +31,12 @@ class NotificationCentering {
   }
   // Posts a notification without user info. An implementer re-exports these overloads
   // (`using NotificationCentering::post;`) to offer them on its own type.
-  void post(NotificationName name, NotificationObject object = {}) {
+  void post(NotificationName name, NotificationObject object) {
     post(Notification{name, std::move(object), {}});
   }
+  // Posts a notification without sender or user info. An implementer may deliver one such
+  // notification of each name for all these posts, since they are all alike.
+  virtual void post(NotificationName name) { post(Notification{name, {}, {}}); }
 
  protected:
   NotificationCentering() = default;

@@ -15,23 +15,26 @@ namespace ombrix::detail {
 // whether its subscription is closed before calling a handler; the mark before it and that
 // read must not be reordered by the compiler (the hardware side is the canceller's
 // processWideBarrier()). Every entry gets its call although some throw; the first exception
-// is rethrown at the end.
+// is rethrown at the end. Always inlined: a send to one subscriber is so short that a call and
+// its register saves would be a sizeable part of it.
 template <class Entries, class Wanted, class Deliver>
-void deliverEach(const Entries& entries, DeliverySlot& slot, std::uint64_t base, Wanted wanted,
-                 Deliver deliver) {
+[[gnu::always_inline]] inline void deliverEach(const Entries& entries, DeliverySlot& slot,
+                                               Wanted wanted, Deliver deliver) {
   const DeliveryScope delivery;
   FirstException failure;
-  std::size_t index = 0;
+  // The reached mark of the entry at hand (written by this thread when it claimed the slot);
+  // one past it, the passed mark of the entry before.
+  std::uint64_t reached = DeliverySlot::reachedMark(slot.base, 0);
   for (const auto& entry : entries) {
     if (wanted(entry)) {
-      slot.progress.store(DeliverySlot::reachedMark(base, index), std::memory_order_release);
+      // Also tells cancellers that the entry before has been passed.
+      slot.progress.store(reached, std::memory_order_release);
       std::atomic_signal_fence(std::memory_order_seq_cst);
       failure.run([&] { deliver(entry); });
-      slot.progress.store(DeliverySlot::passedMark(base, index), std::memory_order_release);
     }
-    ++index;
+    reached += 2;
   }
-  slot.progress.store(base + 2 * index, std::memory_order_release);
+  // No mark for the end: giving back the slot says it (see DeliverySlot::finish()).
   failure.rethrowIfAny();
 }
 

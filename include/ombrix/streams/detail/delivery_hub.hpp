@@ -1,11 +1,12 @@
 #pragma once
 // The bookkeeping that a publisher with subscriber lists shares with its sends: the gate, the
-// delivery slots and its own end of life.
+// delivery slots, the lists it replaced while sends delivered them, and its own end of life.
 //
 // A send does not hold its publisher by a reference count (that would cost two atomic
 // operations per send); a handler may nevertheless drop the last handle of the publisher it is
 // called from. The publisher is therefore owned through ReleaseHub: when its last owner lets
 // go while sends are running, the last of those sends destroys it.
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <mutex>
@@ -26,7 +27,8 @@ class DeliveryHub {
     {
       const std::lock_guard lock(gate_);
       ownerless_ = true;
-      destroyNow = !slots_.anyBusy();
+      taggedSends_ += slots_.tagHolders([](const void*) { return true; }).newlyTagged;
+      destroyNow = taggedSends_ == 0;
     }
     if (destroyNow) delete this;
   }
@@ -35,41 +37,41 @@ class DeliveryHub {
   DeliveryHub() = default;
   virtual ~DeliveryHub() = default;
 
-  // One send in progress, from its start under the gate to its end. `List` is a
+  // Under the gate: the slot of a send that begins to deliver `list`. May throw std::bad_alloc
+  // (see DeliverySlots::claim), before anything changed.
+  DeliverySlot& claim(const void* list) { return slots_.claim(list); }
+
+  // Gives back the slot of a send when it ends (see claim()), also when it throws. `List` is a
   // SubscriberList.
   template <class List>
   class Send {
    public:
-    // Under the gate. May throw std::bad_alloc (see DeliverySlots::claim), before anything
-    // changed.
-    Send(DeliveryHub& hub, List& list) : hub_(hub), list_(list), slot_(hub.slots_.claim(&list)) {
-      list.addSend();
-    }
+    Send(DeliveryHub& hub, DeliverySlot& slot) noexcept : hub_(hub), slot_(slot) {}
     Send(const Send&) = delete;
     Send& operator=(const Send&) = delete;
-    // Without the gate. May destroy the hub: touch nothing of it afterwards.
+    // Without the gate, unless the slot was tagged. May destroy the hub: touch nothing of it
+    // afterwards.
     ~Send() {
-      std::unique_ptr<List> finished;
-      bool destroyHub = false;
-      {
-        const std::lock_guard lock(hub_.gate_);
-        hub_.slots_.release(slot_);
-        finished = list_.removeSend();
-        destroyHub = hub_.ownerless_ && !hub_.slots_.anyBusy();
+      if (const void* const tagged = slot_.finish()) {
+        hub_.finishTagged(static_cast<const List*>(tagged));
       }
-      finished.reset();  // its subscribers' handlers may run destructors: not under the gate
-      if (destroyHub) delete &hub_;
     }
-
-    [[nodiscard]] const List& list() const noexcept { return list_; }
-    [[nodiscard]] DeliverySlot& slot() const noexcept { return slot_; }
-    [[nodiscard]] std::uint64_t base() const noexcept { return slot_.base; }
 
    private:
     DeliveryHub& hub_;
-    List& list_;
     DeliverySlot& slot_;
   };
+
+  // Under the gate, when the publisher stops using `list` (null: nothing). The list to destroy
+  // (after the gate) when no send delivers it; otherwise the last of them destroys it.
+  template <class List>
+  [[nodiscard]] std::unique_ptr<List> retire(List* list) noexcept {
+    if (!list) return nullptr;
+    const TaggedHolders found =
+        slots_.tagHolders([list](const void* held) { return held == list; });
+    taggedSends_ += found.newlyTagged;
+    return list->retire(found.holders);
+  }
 
   // See DeliverySlots::waitWhileAnyMayCall. Without the gate.
   template <class IndexIn>
@@ -80,8 +82,26 @@ class DeliveryHub {
   SpinGate gate_;
 
  private:
+  // The end of a send whose slot was tagged, with the list it delivered: what retire() and
+  // releaseOwnership() left to it. May destroy the hub. Rare, so kept out of the sends' code.
+  template <class List>
+  [[gnu::cold, gnu::noinline]] void finishTagged(const List* list) noexcept {
+    std::unique_ptr<List> finished;
+    bool destroyHub = false;
+    {
+      const std::lock_guard lock(gate_);
+      --taggedSends_;
+      // The list is alive: it is current, or retired and this send still counts as a holder.
+      finished = const_cast<List*>(list)->releaseHolder();
+      destroyHub = ownerless_ && taggedSends_ == 0;
+    }
+    finished.reset();  // its subscribers' handlers may run destructors: not under the gate
+    if (destroyHub) delete this;
+  }
+
   DeliverySlots slots_;
-  bool ownerless_ = false;  // guarded by gate_
+  std::size_t taggedSends_ = 0;  // guarded by gate_: tagged slots whose send has not ended
+  bool ownerless_ = false;       // guarded by gate_
 };
 
 // The deleter of a std::shared_ptr that owns a hub.

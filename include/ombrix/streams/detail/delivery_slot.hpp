@@ -3,17 +3,23 @@
 // per handler call.
 //
 // A send takes a slot under its publisher's gate together with the subscriber list it is
-// going to deliver, and gives both back under the gate when it ends. While it runs it writes,
-// without the gate, how far it got through that list. A subscription taken off the list can
-// only still be called by the sends whose slots hold an older list that contains it, and
-// cancel() waits until each of them has gone past it. The sender's marks are plain stores
-// (release), no read-modify-write.
+// going to deliver, and gives the slot back without the gate, with one exchange, when it ends.
+// While it runs it writes, without the gate, how far it got through that list. A subscription
+// taken off the list can only still be called by the sends whose slots hold an older list that
+// contains it, and cancel() waits until each of them has gone past it. The sender's marks are
+// plain stores (release), no read-modify-write.
+//
+// What a send would otherwise do under the gate when it ends (destroying a list that was
+// replaced while it delivered it, or the publisher whose last owner let go meanwhile) is asked
+// of it by a tag on its slot: the send that finds its slot tagged takes the gate once more.
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <mutex>
 #include <vector>
+
+#include "ombrix/streams/detail/single_threaded.hpp"
 
 namespace ombrix::detail {
 
@@ -27,13 +33,16 @@ void pauseBriefly(unsigned attempt) noexcept;
 
 // Own cache line: senders on different threads must not share one.
 struct alignas(64) DeliverySlot {
-  // Guarded by the gate.
-  const void* list = nullptr;  // the subscriber list being delivered; null while free
-  std::uint64_t base = 0;      // `progress` when that send began
+  // The address of the subscriber list being delivered, with kCleanupTag when the send has to
+  // take the gate when it ends; 0 while free. Set under the gate when a send claims the slot,
+  // tagged only under the gate, cleared by the sender alone (see finish()).
+  std::atomic<std::uintptr_t> held{0};
+  std::uint64_t base = 0;  // guarded by the gate: `progress` when that send began
 
   // Written by the sender only, read by cancellers: base + 2i + 1 from the moment the send
-  // reaches entry i (before it reads whether that subscription is closed) until the call
-  // returns, then base + 2i + 2; base + 2n when the send is done with its n entries. It only
+  // reaches entry i (before it reads whether that subscription is closed) until it reaches the
+  // next entry it delivers, so at least base + 2i + 2 once it has gone on past entry i; one
+  // store per handler call. A send past its last call frees the slot instead (`held`). It only
   // grows, also from one send to the next.
   std::atomic<std::uint64_t> progress{0};
 
@@ -43,6 +52,35 @@ struct alignas(64) DeliverySlot {
   static constexpr std::uint64_t passedMark(std::uint64_t base, std::size_t index) noexcept {
     return base + 2 * index + 2;
   }
+
+  static constexpr std::uintptr_t kCleanupTag = 1;  // lists are aligned: bit 0 is free
+
+  // The list in a value of `held`; null for a free slot.
+  [[nodiscard]] static const void* listIn(std::uintptr_t held) noexcept {
+    // NOLINTNEXTLINE(performance-no-int-to-ptr): the address stored by claim()
+    return reinterpret_cast<const void*>(held & ~kCleanupTag);
+  }
+
+  // By the sender, without the gate, when it is done with its list: frees the slot. The list it
+  // held when the gate asked it to clean up (see DeliverySlots::tagHolders), else null. The
+  // exchange orders the send's last read of its list before whoever next sees the slot free.
+  [[nodiscard]] const void* finish() noexcept {
+    std::uintptr_t last = 0;
+    if (processIsSingleThreaded()) {  // nobody can tag the slot between the load and the store
+      last = held.load(std::memory_order_relaxed);
+      held.store(0, std::memory_order_release);
+    } else {
+      last = held.exchange(0, std::memory_order_acq_rel);
+    }
+    return (last & kCleanupTag) != 0 ? listIn(last) : nullptr;
+  }
+};
+
+// What tagging the slots that hold a list found: how many hold it, and how many of them were
+// tagged only now (the others had been tagged before).
+struct TaggedHolders {
+  std::size_t holders = 0;
+  std::size_t newlyTagged = 0;
 };
 
 // The slots of one publisher, guarded by its gate. Slots live as long as the publisher, so a
@@ -52,25 +90,40 @@ class DeliverySlots {
   // May throw std::bad_alloc when more sends run at once than ever before.
   DeliverySlot& claim(const void* list) {
     DeliverySlot* free = nullptr;
-    for (const auto& slot : slots_) {
-      if (!slot->list) {
-        free = slot.get();
-        break;
-      }
-    }
-    if (!free) free = slots_.emplace_back(std::make_unique<DeliverySlot>()).get();
-    free->list = list;
+    // Acquire: the last sender's progress marks, read below, come before its finish().
+    findSlot(*this, [&](DeliverySlot& slot) {
+      if (slot.held.load(std::memory_order_acquire) != 0) return false;
+      free = &slot;
+      return true;
+    });
+    if (!free) free = more_.emplace_back(std::make_unique<DeliverySlot>()).get();
     free->base = free->progress.load(std::memory_order_relaxed);
+    free->held.store(reinterpret_cast<std::uintptr_t>(list), std::memory_order_relaxed);
     return *free;
   }
 
-  void release(DeliverySlot& slot) noexcept { slot.list = nullptr; }
-
-  [[nodiscard]] bool anyBusy() const noexcept {
-    for (const auto& slot : slots_) {
-      if (slot->list) return true;
-    }
-    return false;
+  // Tags every slot whose list `is(list)` accepts, so that its sender takes the gate when it
+  // ends. A slot freed meanwhile holds nothing any more: its sender no longer reads its list.
+  template <class Is>
+  [[nodiscard]] TaggedHolders tagHolders(Is is) noexcept {
+    TaggedHolders found;
+    findSlot(*this, [&](DeliverySlot& slot) {
+      std::uintptr_t held = slot.held.load(std::memory_order_acquire);
+      while (held != 0 && is(DeliverySlot::listIn(held))) {
+        if ((held & DeliverySlot::kCleanupTag) != 0) {
+          ++found.holders;
+          break;
+        }
+        if (slot.held.compare_exchange_weak(held, held | DeliverySlot::kCleanupTag,
+                                            std::memory_order_acq_rel, std::memory_order_acquire)) {
+          ++found.holders;
+          ++found.newlyTagged;
+          break;
+        }
+      }
+      return false;
+    });
+    return found;
   }
 
   // Waits until no send whose slot holds a list that contains the subscription can still call
@@ -89,21 +142,26 @@ class DeliverySlots {
     bool afterBarrier = false;
     for (unsigned attempt = 0;;) {
       const DeliverySlot* pending = nullptr;
+      std::uintptr_t pendingHeld = 0;  // what `held` was: it changes when that send ends
       std::uint64_t passed = 0;
       {
         const std::lock_guard lock(gate);
-        for (const auto& slot : slots_) {
-          if (!slot->list) continue;
-          const std::ptrdiff_t index = indexIn(slot->list);
-          if (index < 0) continue;
+        findSlot(*this, [&](const DeliverySlot& slot) {
+          // Read once: the send may end meanwhile, and the wait below watches for that.
+          const std::uintptr_t held = slot.held.load(std::memory_order_acquire);
+          const void* const list = DeliverySlot::listIn(held);
+          if (!list) return false;
+          const std::ptrdiff_t index = indexIn(list);
+          if (index < 0) return false;
           const auto at = static_cast<std::size_t>(index);
-          const std::uint64_t progress = slot->progress.load(std::memory_order_acquire);
-          if (progress >= DeliverySlot::passedMark(slot->base, at)) continue;
-          if (afterBarrier && progress < DeliverySlot::reachedMark(slot->base, at)) continue;
-          pending = slot.get();
-          passed = DeliverySlot::passedMark(slot->base, at);
-          break;
-        }
+          const std::uint64_t progress = slot.progress.load(std::memory_order_acquire);
+          if (progress >= DeliverySlot::passedMark(slot.base, at)) return false;
+          if (afterBarrier && progress < DeliverySlot::reachedMark(slot.base, at)) return false;
+          pending = &slot;
+          pendingHeld = held;
+          passed = DeliverySlot::passedMark(slot.base, at);
+          return true;
+        });
       }
       if (!pending) return;
       if (!barrierTried) {  // only a cancel that may have to wait pays for the barrier
@@ -111,12 +169,25 @@ class DeliverySlots {
         afterBarrier = processWideBarrier();
         continue;
       }
-      while (pending->progress.load(std::memory_order_acquire) < passed) pauseBriefly(attempt++);
+      while (pending->progress.load(std::memory_order_acquire) < passed &&
+             pending->held.load(std::memory_order_acquire) == pendingHeld) {
+        pauseBriefly(attempt++);
+      }
     }
   }
 
  private:
-  std::vector<std::unique_ptr<DeliverySlot>> slots_;
+  // Calls `visit(slot)` on each slot until it returns true.
+  template <class Self, class Visit>
+  static void findSlot(Self& self, Visit visit) {
+    if (visit(self.first_)) return;
+    for (const auto& slot : self.more_) {
+      if (visit(*slot)) return;
+    }
+  }
+
+  DeliverySlot first_;  // in place: a send that runs alone finds it without an indirection
+  std::vector<std::unique_ptr<DeliverySlot>> more_;
 };
 
 }  // namespace ombrix::detail

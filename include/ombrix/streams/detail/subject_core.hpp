@@ -1,7 +1,7 @@
 #pragma once
 // The shared state of a PassthroughSubject: a copy-on-write list of subscriptions and the
 // delivery slots of the sends in progress (see DeliveryHub). A send takes the list and a slot
-// under the gate, calls the handlers without it and gives both back under the gate.
+// under the gate, calls the handlers without it and gives the slot back without it too.
 #include <algorithm>
 #include <cstddef>
 #include <functional>
@@ -9,7 +9,6 @@
 #include <memory>
 #include <mutex>
 #include <new>
-#include <optional>
 #include <utility>
 #include <vector>
 
@@ -34,33 +33,37 @@ class SubjectCore final : public DeliveryHub,
 
   // The subject stays alive until the send ends, also when a handler drops its last handle.
   void send(const T& value) {
-    std::optional<Sending> sending;
+    const List* list = nullptr;
+    DeliverySlot* slot = nullptr;
     {
       const std::lock_guard lock(gate_);
-      if (!current_) return;
-      sending.emplace(*this, *current_);
+      list = current_;
+      if (!list) return;
+      slot = &claim(list);
     }
+    const Sending sending(*this, *slot);
     deliverEach(
-        sending->list().entries(), sending->slot(), sending->base(),
-        [](const auto&) { return true; },
+        list->entries(), *slot, [](const auto&) { return true; },
         [&](const auto& subscription) { subscription->deliverValue(value); });
   }
 
   // The subject stays alive until the completion ends, as for send().
   void sendCompletion() {
-    std::optional<Sending> sending;
+    const List* list = nullptr;
+    DeliverySlot* slot = nullptr;
     {
       const std::lock_guard lock(gate_);
       if (completed_) return;
       completed_ = true;
-      if (!current_) return;
-      sending.emplace(*this, *current_);
+      list = current_;
+      if (!list) return;
+      slot = &claim(list);
       // The list leaves the subject: the completion's end destroys it.
-      (void)List::retire(std::exchange(current_, nullptr));
+      (void)retire(std::exchange(current_, nullptr));
     }
+    const Sending sending(*this, *slot);
     deliverEach(
-        sending->list().entries(), sending->slot(), sending->base(),
-        [](const auto&) { return true; },
+        list->entries(), *slot, [](const auto&) { return true; },
         [](const auto& subscription) { subscription->deliverCompletion(); });
   }
 
@@ -82,9 +85,9 @@ class SubjectCore final : public DeliveryHub,
       if (!completed) {
         std::vector<Entry> entries;
         entries.reserve((current_ ? current_->entries().size() : 0) + 1);
-        if (current_) entries = current_->entries();
+        if (current_) entries.assign(current_->entries().begin(), current_->entries().end());
         entries.push_back(subscription);
-        replaced = List::retire(std::exchange(current_, new List(std::move(entries))));
+        replaced = retire(std::exchange(current_, List::make(std::move(entries))));
       }
     }
     if (completed) {
@@ -115,8 +118,8 @@ class SubjectCore final : public DeliveryHub,
           kept.reserve(current_->entries().size() - 1);
           std::copy_if(current_->entries().begin(), current_->entries().end(),
                        std::back_inserter(kept), [&](const Entry& s) { return !isThis(s); });
-          List* next = kept.empty() ? nullptr : new List(std::move(kept));
-          replaced = List::retire(std::exchange(current_, next));
+          List* next = kept.empty() ? nullptr : List::make(std::move(kept));
+          replaced = retire(std::exchange(current_, next));
         } catch (const std::bad_alloc&) {
           // Cancelling must not fail: a closed subscription left listed is skipped by sends.
         }

@@ -10,8 +10,8 @@
 namespace ombrix::detail {
 
 // `closed_` is read with relaxed order on every delivery: what orders a handler call before a
-// cancel() that waits is the delivery slot's progress mark (see DeliverySlot), and a send on
-// the cancelling thread itself sees the flag in program order.
+// cancel() that waits is the delivery slot's progress mark or its release (see DeliverySlot),
+// and a send on the cancelling thread itself sees the flag in program order.
 template <class T>
 class Subscription {
  public:
