@@ -2,6 +2,8 @@
 // obvious centre: a mutex-guarded vector of (name, sender, std::function) scanned under the lock,
 // doing the same work as ours: it matches senders by identity (address and ownership) and hands
 // each matching observer a notification value (name, sender, user info) built once per post.
+// A post of a name alone (notification_post_<n>) is where ours differs by design: it hands out
+// the one such notification it keeps per name, where the obvious centre builds one per post.
 //
 // notification_post_<n>: the other observers watch other names, as in an application where
 // many parts observe many notifications. notification_post_32_same_name: all 32 watch the
