@@ -2,16 +2,22 @@
 
 #include <chrono>
 #include <cstddef>
+#include <cstdint>
 #include <random>
 
 namespace ombrix::detail {
 
-std::size_t processHashSeed() noexcept {
+SipKey processHashKey() noexcept {
+  const auto wide = [](auto next) {
+    return static_cast<std::uint64_t>(next()) << 32U ^ static_cast<std::uint64_t>(next());
+  };
   try {
     std::random_device device;
-    return static_cast<std::size_t>(device()) << 32 ^ device();
+    return {wide([&] { return device(); }), wide([&] { return device(); })};
   } catch (...) {  // no entropy source: the clock still differs from run to run
-    return static_cast<std::size_t>(std::chrono::steady_clock::now().time_since_epoch().count());
+    const auto now =
+        static_cast<std::uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count());
+    return {now, now * 0x9E3779B97F4A7C15U};
   }
 }
 
