@@ -16,8 +16,9 @@ constexpr std::array<double, 16> powersOfTen = {1e0, 1e1, 1e2,  1e3,  1e4,  1e5,
                                                 1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
 constexpr std::uint64_t fifteenDigits = 1'000'000'000'000'000;
 
-constexpr std::array<std::uint64_t, 16> integerPowersOfTen = [] {
-  std::array<std::uint64_t, 16> powers{};
+// Every power of ten a std::uint64_t holds.
+constexpr std::array<std::uint64_t, 20> integerPowersOfTen = [] {
+  std::array<std::uint64_t, 20> powers{};
   std::uint64_t power = 1;
   for (std::uint64_t& entry : powers) {
     entry = power;
@@ -40,6 +41,22 @@ void writeDigitsBefore(char* end, std::uint64_t value, std::size_t width) noexce
   if (width == 1) *--end = static_cast<char>('0' + value % 10);
 }
 
+// How many digits `value` has (one for zero). Compared in turn rather than computed, so that
+// the writer's cursor, which depends on the count, follows the predicted branches instead of
+// waiting for the digits.
+[[gnu::always_inline]] inline std::size_t digitCount(std::uint64_t value) noexcept {
+  std::size_t count = 1;
+  while (count < integerPowersOfTen.size() && value >= integerPowersOfTen[count]) ++count;
+  return count;
+}
+
+// `value` in decimal at `out`; returns the end.
+[[gnu::always_inline]] inline char* writeDigits(char* out, std::uint64_t value) noexcept {
+  const std::size_t count = digitCount(value);
+  writeDigitsBefore(out + count, value, count);
+  return out + count;
+}
+
 // Whether `Decimals` decimals name `magnitude`, and its digits with them. Each count of
 // decimals is its own instantiation, so that its powers of ten are constants.
 enum class Fit { named, unnamed, tooLong };
@@ -47,14 +64,15 @@ template <std::size_t Decimals>
 [[gnu::always_inline]] inline Fit fitDecimals(double magnitude, std::uint64_t& digits) noexcept {
   constexpr double scale = powersOfTen[Decimals];
   const double product = magnitude * scale;
-  // Adding one half is exact below 2^52, so truncating rounds to the nearest integer.
-  const double scaled = product + 0.5;
-  if (scaled >= static_cast<double>(fifteenDigits)) return Fit::tooLong;
-  digits = static_cast<std::uint64_t>(scaled);
+  // Below 2^52, adding 2^52 leaves no bits for fractions, so this rounds to the nearest integer
+  // without a round trip through an integer register. Ties go to even, not up; a product that
+  // lies halfway names no digits either way.
+  const double nearest = (product + 0x1p52) - 0x1p52;
+  if (nearest >= static_cast<double>(fifteenDigits)) return Fit::tooLong;
+  digits = static_cast<std::uint64_t>(nearest);
   // When the digits name `magnitude`, the product lies within digits * 2^-52 of them (half an
   // ulp of the value, and the product's own rounding): a product farther off is refused
   // without the slow division, which then only confirms the count of decimals that fits.
-  const double nearest = static_cast<double>(digits);
   if (std::abs(product - nearest) > nearest * 0x1p-50) return Fit::unnamed;
   return nearest / scale == magnitude ? Fit::named : Fit::unnamed;
 }
@@ -66,7 +84,7 @@ template <std::size_t Decimals>
                                                   char* out) noexcept {
   constexpr std::uint64_t power = integerPowersOfTen[Decimals];
   if (value < 0) *out++ = '-';
-  out = std::to_chars(out, out + 16, digits / power).ptr;
+  out = writeDigits(out, digits / power);
   if constexpr (Decimals != 0) {
     *out = '.';
     writeDigitsBefore(out + 1 + Decimals, digits % power, Decimals);
@@ -128,7 +146,7 @@ char* formatFixed(double value, char* out) noexcept {
   switch (fitDecimals<3>(magnitude, digits)) {
     case Fit::named: {
       if (value < 0) *out++ = '-';
-      out = std::to_chars(out, out + 16, digits / 1000).ptr;
+      out = writeDigits(out, digits / 1000);
       const ThreeDecimals& decimals = threeDecimals[digits % 1000];
       std::memcpy(out, decimals.text, sizeof decimals.text);
       return out + decimals.length;
