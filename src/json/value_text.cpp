@@ -27,18 +27,26 @@ constexpr std::array<std::uint64_t, 20> integerPowersOfTen = [] {
   return powers;
 }();
 
-// `value` as exactly `width` digits ending at `end`, two at a time.
+// `value` as exactly `width` digits ending at `end`, two at a time from the pairs table. Four
+// digits are split off per step, so that only one division in two waits for the one before.
 void writeDigitsBefore(char* end, std::uint64_t value, std::size_t width) noexcept {
   static constexpr char pairs[] =
       "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
       "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
       "8081828384858687888990919293949596979899";
-  for (; width >= 2; width -= 2) {
+  for (; width >= 4; width -= 4) {
+    const auto four = static_cast<std::uint32_t>(value % 10000);
+    value /= 10000;
+    end -= 4;
+    std::memcpy(end, pairs + 2 * (four / 100), 2);
+    std::memcpy(end + 2, pairs + 2 * (four % 100), 2);
+  }
+  if (width >= 2) {
     end -= 2;
     std::memcpy(end, pairs + 2 * (value % 100), 2);
     value /= 100;
   }
-  if (width == 1) *--end = static_cast<char>('0' + value % 10);
+  if (width % 2 == 1) *--end = static_cast<char>('0' + value % 10);
 }
 
 // How many digits `value` has (one for zero). Compared in turn rather than computed, so that
@@ -129,6 +137,18 @@ constexpr std::array<ThreeDecimals, 1000> threeDecimals = [] {
   return table;
 }();
 
+// The counts of decimals other than three, after three gave `three`: out of line, so that the
+// common case saves no registers for them.
+[[gnu::noinline]] char* formatOtherDecimals(double value, double magnitude, Fit three,
+                                            char* out) noexcept {
+  if (three == Fit::tooLong) {  // too large for three decimals, perhaps not for fewer
+    return tryDecimalsFrom<0>(value, magnitude, out, std::make_index_sequence<3>{}) ? out : nullptr;
+  }
+  constexpr std::size_t more = powersOfTen.size() - 4;
+  return tryDecimalsFrom<4>(value, magnitude, out, std::make_index_sequence<more>{}) ? out
+                                                                                     : nullptr;
+}
+
 // The common numbers of API responses (prices, scores, dates with milliseconds) written
 // without the general algorithm, or nullptr when the general one must decide.
 //
@@ -143,22 +163,13 @@ char* formatFixed(double value, char* out) noexcept {
   const double magnitude = std::abs(value);
   if (!(magnitude >= 1e-6 && magnitude < 1e15)) return nullptr;
   std::uint64_t digits = 0;
-  switch (fitDecimals<3>(magnitude, digits)) {
-    case Fit::named: {
-      if (value < 0) *out++ = '-';
-      out = writeDigits(out, digits / 1000);
-      const ThreeDecimals& decimals = threeDecimals[digits % 1000];
-      std::memcpy(out, decimals.text, sizeof decimals.text);
-      return out + decimals.length;
-    }
-    case Fit::tooLong:  // too large for three decimals, perhaps not for fewer
-      return tryDecimalsFrom<0>(value, magnitude, out, std::make_index_sequence<3>{}) ? out
-                                                                                      : nullptr;
-    case Fit::unnamed: break;
-  }
-  constexpr std::size_t more = powersOfTen.size() - 4;
-  return tryDecimalsFrom<4>(value, magnitude, out, std::make_index_sequence<more>{}) ? out
-                                                                                     : nullptr;
+  const Fit three = fitDecimals<3>(magnitude, digits);
+  if (three != Fit::named) return formatOtherDecimals(value, magnitude, three, out);
+  if (value < 0) *out++ = '-';
+  out = writeDigits(out, digits / 1000);
+  const ThreeDecimals& decimals = threeDecimals[digits % 1000];
+  std::memcpy(out, decimals.text, sizeof decimals.text);
+  return out + decimals.length;
 }
 
 // ECMAScript's Number::toString layout of the shortest digits std::to_chars finds: with k
@@ -166,7 +177,7 @@ char* formatFixed(double value, char* out) noexcept {
 // down to 1e-6, and d.ddde±x outside. Negative zero keeps its sign ("-0"), so that it reads
 // back as itself.
 template <class Number>
-char* formatECMAScript(Number value, char* out) noexcept {
+[[gnu::noinline]] char* formatECMAScript(Number value, char* out) noexcept {
   char scientific[maxNumberLength];
   const char* const end = std::to_chars(scientific, scientific + sizeof scientific, value,
                                         std::chars_format::scientific)
