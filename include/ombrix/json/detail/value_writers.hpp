@@ -25,7 +25,8 @@ namespace ombrix::json::detail {
 // high bit set only when the byte is below 0x20 or equal to the character, and a non-ASCII
 // byte is marked by its own high bit whatever its differences hold. A borrow only leaves a
 // byte that is marked itself.
-[[nodiscard]] constexpr std::uint64_t attentionMarks(std::uint64_t word) noexcept {
+[[nodiscard, gnu::always_inline]] constexpr std::uint64_t attentionMarks(
+    std::uint64_t word) noexcept {
   using namespace ombrix::detail::byte_words;
   const Word differences = (word - everyByte(0x20)) | ((word ^ everyByte('"')) - ones) |
                            ((word ^ everyByte('\\')) - ones) | ((word ^ everyByte('/')) - ones);
