@@ -77,7 +77,8 @@ template <std::size_t Decimals>
   // lies halfway names no digits either way.
   const double nearest = (product + 0x1p52) - 0x1p52;
   if (nearest >= static_cast<double>(fifteenDigits)) return Fit::tooLong;
-  digits = static_cast<std::uint64_t>(nearest);
+  // Through the signed conversion, which takes one instruction: nearest is below 2^50.
+  digits = static_cast<std::uint64_t>(static_cast<std::int64_t>(nearest));
   // When the digits name `magnitude`, the product lies within digits * 2^-52 of them (half an
   // ulp of the value, and the product's own rounding): a product farther off is refused
   // without the slow division, which then only confirms the count of decimals that fits.
