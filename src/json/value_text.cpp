@@ -16,8 +16,9 @@ constexpr std::array<double, 16> powersOfTen = {1e0, 1e1, 1e2,  1e3,  1e4,  1e5,
                                                 1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
 constexpr std::uint64_t fifteenDigits = 1'000'000'000'000'000;
 
-constexpr std::array<std::uint64_t, 16> integerPowersOfTen = [] {
-  std::array<std::uint64_t, 16> powers{};
+// Every power of ten a std::uint64_t holds.
+constexpr std::array<std::uint64_t, 20> integerPowersOfTen = [] {
+  std::array<std::uint64_t, 20> powers{};
   std::uint64_t power = 1;
   for (std::uint64_t& entry : powers) {
     entry = power;
@@ -26,18 +27,42 @@ constexpr std::array<std::uint64_t, 16> integerPowersOfTen = [] {
   return powers;
 }();
 
-// `value` as exactly `width` digits ending at `end`, two at a time.
+// `value` as exactly `width` digits ending at `end`, two at a time from the pairs table. Four
+// digits are split off per step, so that only one division in two waits for the one before.
 void writeDigitsBefore(char* end, std::uint64_t value, std::size_t width) noexcept {
   static constexpr char pairs[] =
       "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
       "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
       "8081828384858687888990919293949596979899";
-  for (; width >= 2; width -= 2) {
+  for (; width >= 4; width -= 4) {
+    const auto four = static_cast<std::uint32_t>(value % 10000);
+    value /= 10000;
+    end -= 4;
+    std::memcpy(end, pairs + 2 * (four / 100), 2);
+    std::memcpy(end + 2, pairs + 2 * (four % 100), 2);
+  }
+  if (width >= 2) {
     end -= 2;
     std::memcpy(end, pairs + 2 * (value % 100), 2);
     value /= 100;
   }
-  if (width == 1) *--end = static_cast<char>('0' + value % 10);
+  if (width % 2 == 1) *--end = static_cast<char>('0' + value % 10);
+}
+
+// How many digits `value` has (one for zero). Compared in turn rather than computed, so that
+// the writer's cursor, which depends on the count, follows the predicted branches instead of
+// waiting for the digits.
+[[gnu::always_inline]] inline std::size_t digitCount(std::uint64_t value) noexcept {
+  std::size_t count = 1;
+  while (count < integerPowersOfTen.size() && value >= integerPowersOfTen[count]) ++count;
+  return count;
+}
+
+// `value` in decimal at `out`; returns the end.
+[[gnu::always_inline]] inline char* writeDigits(char* out, std::uint64_t value) noexcept {
+  const std::size_t count = digitCount(value);
+  writeDigitsBefore(out + count, value, count);
+  return out + count;
 }
 
 // Whether `Decimals` decimals name `magnitude`, and its digits with them. Each count of
@@ -47,14 +72,16 @@ template <std::size_t Decimals>
 [[gnu::always_inline]] inline Fit fitDecimals(double magnitude, std::uint64_t& digits) noexcept {
   constexpr double scale = powersOfTen[Decimals];
   const double product = magnitude * scale;
-  // Adding one half is exact below 2^52, so truncating rounds to the nearest integer.
-  const double scaled = product + 0.5;
-  if (scaled >= static_cast<double>(fifteenDigits)) return Fit::tooLong;
-  digits = static_cast<std::uint64_t>(scaled);
+  // Below 2^52, adding 2^52 leaves no bits for fractions, so this rounds to the nearest integer
+  // without a round trip through an integer register. Ties go to even, not up; a product that
+  // lies halfway names no digits either way.
+  const double nearest = (product + 0x1p52) - 0x1p52;
+  if (nearest >= static_cast<double>(fifteenDigits)) return Fit::tooLong;
+  // Through the signed conversion, which takes one instruction: nearest is below 2^50.
+  digits = static_cast<std::uint64_t>(static_cast<std::int64_t>(nearest));
   // When the digits name `magnitude`, the product lies within digits * 2^-52 of them (half an
   // ulp of the value, and the product's own rounding): a product farther off is refused
   // without the slow division, which then only confirms the count of decimals that fits.
-  const double nearest = static_cast<double>(digits);
   if (std::abs(product - nearest) > nearest * 0x1p-50) return Fit::unnamed;
   return nearest / scale == magnitude ? Fit::named : Fit::unnamed;
 }
@@ -66,7 +93,7 @@ template <std::size_t Decimals>
                                                   char* out) noexcept {
   constexpr std::uint64_t power = integerPowersOfTen[Decimals];
   if (value < 0) *out++ = '-';
-  out = std::to_chars(out, out + 16, digits / power).ptr;
+  out = writeDigits(out, digits / power);
   if constexpr (Decimals != 0) {
     *out = '.';
     writeDigitsBefore(out + 1 + Decimals, digits % power, Decimals);
@@ -111,6 +138,18 @@ constexpr std::array<ThreeDecimals, 1000> threeDecimals = [] {
   return table;
 }();
 
+// The counts of decimals other than three, after three gave `three`: out of line, so that the
+// common case saves no registers for them.
+[[gnu::noinline]] char* formatOtherDecimals(double value, double magnitude, Fit three,
+                                            char* out) noexcept {
+  if (three == Fit::tooLong) {  // too large for three decimals, perhaps not for fewer
+    return tryDecimalsFrom<0>(value, magnitude, out, std::make_index_sequence<3>{}) ? out : nullptr;
+  }
+  constexpr std::size_t more = powersOfTen.size() - 4;
+  return tryDecimalsFrom<4>(value, magnitude, out, std::make_index_sequence<more>{}) ? out
+                                                                                     : nullptr;
+}
+
 // The common numbers of API responses (prices, scores, dates with milliseconds) written
 // without the general algorithm, or nullptr when the general one must decide.
 //
@@ -125,22 +164,13 @@ char* formatFixed(double value, char* out) noexcept {
   const double magnitude = std::abs(value);
   if (!(magnitude >= 1e-6 && magnitude < 1e15)) return nullptr;
   std::uint64_t digits = 0;
-  switch (fitDecimals<3>(magnitude, digits)) {
-    case Fit::named: {
-      if (value < 0) *out++ = '-';
-      out = std::to_chars(out, out + 16, digits / 1000).ptr;
-      const ThreeDecimals& decimals = threeDecimals[digits % 1000];
-      std::memcpy(out, decimals.text, sizeof decimals.text);
-      return out + decimals.length;
-    }
-    case Fit::tooLong:  // too large for three decimals, perhaps not for fewer
-      return tryDecimalsFrom<0>(value, magnitude, out, std::make_index_sequence<3>{}) ? out
-                                                                                      : nullptr;
-    case Fit::unnamed: break;
-  }
-  constexpr std::size_t more = powersOfTen.size() - 4;
-  return tryDecimalsFrom<4>(value, magnitude, out, std::make_index_sequence<more>{}) ? out
-                                                                                     : nullptr;
+  const Fit three = fitDecimals<3>(magnitude, digits);
+  if (three != Fit::named) return formatOtherDecimals(value, magnitude, three, out);
+  if (value < 0) *out++ = '-';
+  out = writeDigits(out, digits / 1000);
+  const ThreeDecimals& decimals = threeDecimals[digits % 1000];
+  std::memcpy(out, decimals.text, sizeof decimals.text);
+  return out + decimals.length;
 }
 
 // ECMAScript's Number::toString layout of the shortest digits std::to_chars finds: with k
@@ -148,7 +178,7 @@ char* formatFixed(double value, char* out) noexcept {
 // down to 1e-6, and d.ddde±x outside. Negative zero keeps its sign ("-0"), so that it reads
 // back as itself.
 template <class Number>
-char* formatECMAScript(Number value, char* out) noexcept {
+[[gnu::noinline]] char* formatECMAScript(Number value, char* out) noexcept {
   char scientific[maxNumberLength];
   const char* const end = std::to_chars(scientific, scientific + sizeof scientific, value,
                                         std::chars_format::scientific)

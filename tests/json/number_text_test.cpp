@@ -78,4 +78,24 @@ TEST(NumberText, IsTheShortestDigitsInECMAScriptLayout) {
   }
 }
 
+// Each count of integer digits the fixed layout writes, at both ends: the last value with one
+// digit fewer and the first with one more, bare and with one, three or four decimals.
+TEST(NumberText, WritesEveryCountOfIntegerDigits) {
+  std::uint64_t power = 10;
+  for (int digits = 1; digits < 16; ++digits, power *= 10) {
+    const std::string below = std::to_string(power - 1);
+    const std::string at = std::to_string(power);
+    const auto exact = [](double value, const std::string& text) {
+      EXPECT_EQ(written(value), text);
+      EXPECT_EQ(written(-value), "-" + text);
+      expectECMAScriptForm(value);
+    };
+    exact(static_cast<double>(power - 1), below);
+    exact(static_cast<double>(power), at);
+    if (digits + 1 < 15) exact(static_cast<double>(power - 1) + 0.5, below + ".5");
+    if (digits + 3 < 15) exact(static_cast<double>(power) + 0.125, at + ".125");
+    if (digits + 4 < 15) exact(static_cast<double>(power - 1) + 0.0625, below + ".0625");
+  }
+}
+
 }  // namespace

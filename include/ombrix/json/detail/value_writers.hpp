@@ -24,8 +24,10 @@ namespace ombrix::json::detail {
 // The tests of below() and equal() share their final masks: an ASCII byte's difference has its
 // high bit set only when the byte is below 0x20 or equal to the character, and a non-ASCII
 // byte is marked by its own high bit whatever its differences hold. A borrow only leaves a
-// byte that is marked itself.
-[[nodiscard]] constexpr std::uint64_t attentionMarks(std::uint64_t word) noexcept {
+// byte that is marked itself. Always inlined: in a large record's writer the compiler's budget
+// would otherwise leave it a call per word.
+[[nodiscard, gnu::always_inline]] constexpr std::uint64_t attentionMarks(
+    std::uint64_t word) noexcept {
   using namespace ombrix::detail::byte_words;
   const Word differences = (word - everyByte(0x20)) | ((word ^ everyByte('"')) - ones) |
                            ((word ^ everyByte('\\')) - ones) | ((word ^ everyByte('/')) - ones);
