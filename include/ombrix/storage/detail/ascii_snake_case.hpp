@@ -24,8 +24,9 @@ struct AsciiSnakeCase {
 // continuation bytes are all >= 0x80, so no match starts or ends inside a multi-byte
 // character and non-ASCII bytes pass through unchanged.
 //
-// Writes the first min(size, capacity) bytes of the result to out, and may write anything to
-// the rest of out's capacity; with capacity 0 (out may then be null) it only measures.
+// Writes the first min(size, capacity) bytes of the result to out, and zeros to at most a word
+// after them (each store reaches past the one before); with capacity 0 (out may then be null)
+// it only measures.
 //
 // At run time a buffer of at least twice the text's size and a word more holds every store
 // whole, so that loop keeps no count of the room left (for short identifiers that count is
