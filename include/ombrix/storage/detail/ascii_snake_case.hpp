@@ -24,12 +24,19 @@ struct AsciiSnakeCase {
 // continuation bytes are all >= 0x80, so no match starts or ends inside a multi-byte
 // character and non-ASCII bytes pass through unchanged.
 //
-// Writes the first min(size, capacity) bytes of the result to out and nothing after them;
-// with capacity 0 (out may then be null) it only measures.
-constexpr AsciiSnakeCase writeAsciiSnakeCase(std::string_view text, char* out,
-                                             std::size_t capacity) noexcept {
+// Writes the first min(size, capacity) bytes of the result to out, and zeros to at most a word
+// after them (each store reaches past the one before); with capacity 0 (out may then be null)
+// it only measures.
+//
+// At run time a buffer of at least twice the text's size and a word more holds every store
+// whole, so that loop keeps no count of the room left (for short identifiers that count is
+// much of the work).
+template <bool roomForEveryStore>
+constexpr AsciiSnakeCase writeAsciiSnakeCaseInto(std::string_view text, char* out,
+                                                 std::size_t capacity) noexcept {
   using namespace byte_words;
-  const auto roomAt = [&](std::size_t position) {
+  const auto roomAt = [&](std::size_t position) -> std::size_t {
+    if constexpr (roomForEveryStore) return wordBytes;
     return position < capacity ? capacity - position : 0;
   };
   std::size_t position = 0;
@@ -51,7 +58,7 @@ constexpr AsciiSnakeCase writeAsciiSnakeCase(std::string_view text, char* out,
       const std::size_t index = firstMarked(underscores);
       if (roomAt(position) != 0) store(out + position, roomAt(position), lowered >> (8U * from));
       position += index - from;
-      if (position < capacity) out[position] = '_';
+      if (roomForEveryStore || position < capacity) out[position] = '_';
       ++position;
       from = index;
       underscores &= underscores - 1;
@@ -60,6 +67,16 @@ constexpr AsciiSnakeCase writeAsciiSnakeCase(std::string_view text, char* out,
     position += count - from;
   }
   return {position, nonAscii(seen) != 0};
+}
+
+constexpr AsciiSnakeCase writeAsciiSnakeCase(std::string_view text, char* out,
+                                             std::size_t capacity) noexcept {
+  // A result is at most half as long again as its text, and a store reaches a word past it.
+  if (!byte_words::bytewise() && capacity >= byte_words::wordBytes &&
+      text.size() <= (capacity - byte_words::wordBytes) / 2) {
+    return writeAsciiSnakeCaseInto<true>(text, out, capacity);
+  }
+  return writeAsciiSnakeCaseInto<false>(text, out, capacity);
 }
 
 }  // namespace ombrix::detail
