@@ -32,27 +32,7 @@ struct Leaf {
 };
 BOOST_DESCRIBE_STRUCT(Leaf, (), (count, ratio, label, flag))
 
-// A storable record (asDictionary takes it) that nests itself.
-struct Node {
-  std::string id;
-  std::optional<ombrix::Date> updatedAt;
-  std::optional<std::int64_t> size;
-  std::uint64_t big = 0;
-  std::vector<Leaf> leaves;
-  std::map<std::string, std::optional<double>> weights;
-  std::optional<Leaf> extra;
-  std::vector<std::map<std::string, std::vector<std::string>>> nested;
-  std::optional<std::vector<std::optional<std::string>>> texts;
-  ombrix::Data blob;
-  std::vector<Node> children;
-  friend bool operator==(const Node&, const Node&) = default;
-};
-BOOST_DESCRIBE_STRUCT(Node, (),
-                      (id, updatedAt, size, big, leaves, weights, extra, nested, texts, blob,
-                       children))
-
-// Node without the members that the decoder reads only from a document tree (Data, itself):
-// the decoder reads such records straight from the text.
+// The members that the decoder reads straight from the text, with no document tree.
 struct FlatNode {
   std::string id;
   std::optional<ombrix::Date> updatedAt;
@@ -67,6 +47,15 @@ struct FlatNode {
 };
 BOOST_DESCRIBE_STRUCT(FlatNode, (),
                       (id, updatedAt, size, big, leaves, weights, extra, nested, texts))
+
+// A storable record (asDictionary takes it) that nests itself; Data and the nesting leave it to
+// the decoder's document tree.
+struct Node : FlatNode {
+  ombrix::Data blob;
+  std::vector<Node> children;
+  friend bool operator==(const Node&, const Node&) = default;
+};
+BOOST_DESCRIBE_STRUCT(Node, (FlatNode), (blob, children))
 
 inline std::size_t hashValue(const Node& node) { return std::hash<std::string>{}(node.id); }
 

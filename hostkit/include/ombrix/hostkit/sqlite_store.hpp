@@ -249,7 +249,8 @@ class SqliteStore {
   }
 
   // The statement's parameters, with the encoded texts of a row kept in `texts` (one string
-  // per parameter, its memory reused row after row) rather than copied by SQLite.
+  // per parameter, replaced when the next row binds that parameter) rather than copied by
+  // SQLite.
   struct KeepingParameters : StatementParameters {
     std::vector<std::string>& texts;
 
