@@ -305,12 +305,16 @@ constexpr std::string_view pageScript = R"(<script>
   });
 
   // Any fragment is taken: one that is not valid percent-encoding filters by its own text.
-  if (location.hash.indexOf('#filter=') === 0) {
+  function filterOfAddress() {
+    if (location.hash.indexOf('#filter=') !== 0) return false;
     var wanted = location.hash.slice(8);
     try { wanted = decodeURIComponent(wanted); } catch (e) { /* kept as written */ }
     box.value = wanted;
     state.query = wanted.toLowerCase();
+    return true;
   }
+  window.addEventListener('hashchange', function () { if (filterOfAddress()) apply(); });
+  filterOfAddress();
   loadBlocks('script.data.first').then(apply).then(function () {
     if ('requestIdleCallback' in window) requestIdleCallback(loadAll); else setTimeout(loadAll, 0);
   });

@@ -16,8 +16,8 @@
 namespace ombrix::hostkit {
 
 struct FieldTallyLine {
-  std::string recordType;  // the root without a trailing "[...]"
-  std::string path;        // below the root, positions as "[]"; empty for the root itself
+  std::string recordType;       // the root without a trailing "[...]"
+  std::string path;             // below the root, positions as "[]"; empty for the root itself
   std::uint64_t responses = 0;  // warnings that name the path at least once
   // The type's responses: those logged with recordType as title, or, when none was, the
   // type's warnings (each is about one response).
