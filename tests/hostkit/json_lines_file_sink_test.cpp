@@ -1,9 +1,7 @@
 #include "ombrix/hostkit/json_lines_file_sink.hpp"
 
 #include <gtest/gtest.h>
-#include <sys/resource.h>
 
-#include <csignal>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -13,6 +11,7 @@
 
 #include "ombrix/hostkit/json_lines.hpp"
 #include "ombrix/hostkit/recording_logger.hpp"
+#include "support/file_size_limit.hpp"
 #include "support/temporary_directory.hpp"
 
 namespace {
@@ -20,6 +19,7 @@ namespace {
 using ombrix::hostkit::JSONLinesFileSink;
 using ombrix::hostkit::JSONLinesFileSinkOptions;
 using ombrix::hostkit::RecordingDTODataSourceLogger;
+using ombrix::testing::FileSizeLimit;
 
 class FileSink : public ::testing::Test {
  protected:
@@ -112,28 +112,6 @@ TEST_F(FileSink, AFailedWriteIsCountedNotThrown) {
   EXPECT_EQ(sink.lostEntries(), 3u);
   EXPECT_EQ(logger_.snapshot().apiResponses.size(), 3u);  // the logger kept them
 }
-
-// Writes beyond `bytes` fail with EFBIG for as long as it lives (RLIMIT_FSIZE, with SIGXFSZ
-// ignored): a disk that fills up at a known size, on a real file.
-class FileSizeLimit {
- public:
-  explicit FileSizeLimit(rlim_t bytes) {
-    ::getrlimit(RLIMIT_FSIZE, &before_);
-    previousHandler_ = std::signal(SIGXFSZ, SIG_IGN);
-    const rlimit limit{bytes, before_.rlim_max};
-    ::setrlimit(RLIMIT_FSIZE, &limit);
-  }
-  FileSizeLimit(const FileSizeLimit&) = delete;
-  FileSizeLimit& operator=(const FileSizeLimit&) = delete;
-  ~FileSizeLimit() {
-    ::setrlimit(RLIMIT_FSIZE, &before_);
-    std::signal(SIGXFSZ, previousHandler_);
-  }
-
- private:
-  rlimit before_{};
-  void (*previousHandler_)(int) = nullptr;
-};
 
 std::vector<std::string> responseIds(const ombrix::hostkit::LogSnapshot& snapshot) {
   std::vector<std::string> ids;
