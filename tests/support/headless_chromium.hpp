@@ -111,9 +111,9 @@ class HeadlessChromium {
 
   // The value of a script expression in the page, promises awaited. A script error throws.
   boost::json::value evaluate(const std::string& expression) {
-    const auto result = call("Runtime.evaluate", {{"expression", expression},
-                                                  {"awaitPromise", true},
-                                                  {"returnByValue", true}});
+    const auto result =
+        call("Runtime.evaluate",
+             {{"expression", expression}, {"awaitPromise", true}, {"returnByValue", true}});
     if (const auto* thrown = result.as_object().if_contains("exceptionDetails")) {
       throw std::runtime_error("script failed: " + boost::json::serialize(*thrown));
     }
