@@ -324,8 +324,8 @@ constexpr std::string_view pageScript = R"(<script>
 
 constexpr std::string_view pageEnd = "</body>\n</html>\n";
 
-// Entries per section in the first data block, the ones shown before anything else is loaded
-// (the script's page size).
+// Entries per section in the first data block, the ones shown before the rest is read (the
+// script's page size).
 constexpr std::size_t firstBlockEntries = 100;
 // The later blocks hold about this much JSON text each before compression.
 constexpr std::size_t blockBytes = std::size_t{1} << 20;
@@ -632,30 +632,35 @@ void appendSection(std::string& out, std::string_view id, std::string_view headi
   out += "</section>\n";
 }
 
-// The page's data: JSON arrays, one per entry, written by section into compressed blocks.
+// The page's data: JSON arrays, one per entry, written by section into compressed blocks. The
+// first part is each section's first block (what the page shows before anything else), the
+// rest part all the others.
 class DataWriter {
  public:
-  DataWriter(Page& page, Date epoch) : page_(page), epoch_(epoch) {}
+  enum class Part { first, rest };
+
+  DataWriter(Page& page, Date epoch, Part part) : page_(page), epoch_(epoch), part_(part) {}
 
   // An entry's time in milliseconds after the epoch.
   void time(std::string& out, Date time) const {
     appendNumber(out, std::chrono::floor<std::chrono::milliseconds>(time - epoch_).count());
   }
 
-  // Calls appendEntry(json, i) for each index, comma-separated, in blocks: the first one marked
-  // as what is loaded first.
+  // Calls appendEntry(json, i) for each index of this part, comma-separated: the first block
+  // holds `firstCount` entries, later ones about blockBytes of text each.
   template <class AppendEntry>
   void blocks(std::string_view section, std::size_t count, std::size_t firstCount,
               AppendEntry&& appendEntry) {
+    const std::size_t from = part_ == Part::first ? 0 : std::min(firstCount, count);
+    const std::size_t to = part_ == Part::first ? std::min(firstCount, count) : count;
     std::string json;
-    std::size_t start = 0;
-    for (std::size_t i = 0; i < count; ++i) {
+    std::size_t start = from;
+    for (std::size_t i = from; i < to; ++i) {
       json += json.empty() ? '[' : ',';
       appendEntry(json, i);
-      const bool firstFull = start == 0 && i + 1 == firstCount;
-      if (firstFull || json.size() >= blockBytes || i + 1 == count) {
+      if (json.size() >= blockBytes || i + 1 == to) {
         json += ']';
-        write(section, start, start == 0, json);
+        write(section, start, json);
         json.clear();
         start = i + 1;
       }
@@ -663,10 +668,10 @@ class DataWriter {
   }
 
  private:
-  void write(std::string_view section, std::size_t start, bool first, std::string_view json) {
+  void write(std::string_view section, std::size_t start, std::string_view json) {
     std::string& out = page_.text();
-    out += first ? "<script type=\"application/x-gzip-base64\" class=\"data first\""
-                 : "<script type=\"application/x-gzip-base64\" class=\"data\"";
+    out += part_ == Part::first ? "<script type=\"application/x-gzip-base64\" class=\"data first\""
+                                : "<script type=\"application/x-gzip-base64\" class=\"data\"";
     out += " data-section=\"";
     out += section;
     out += "\" data-start=\"" + std::to_string(start) + "\">";
@@ -677,6 +682,7 @@ class DataWriter {
 
   Page& page_;
   Date epoch_;
+  Part part_;
 };
 
 void appendPlace(std::string& out, const LogFacts& facts, const auto& entry) {
@@ -748,8 +754,9 @@ WarningLinks linksOf(const LogSnapshot& snapshot, const FieldTally& tally) {
   return links;
 }
 
-void appendData(Page& page, const LogSnapshot& snapshot, const LogFacts& facts) {
-  DataWriter data(page, facts.first.value_or(Date{}));
+void appendData(Page& page, const LogSnapshot& snapshot, const LogFacts& facts,
+                const WarningLinks& links, DataWriter::Part part) {
+  DataWriter data(page, facts.first.value_or(Date{}), part);
   std::vector<const std::tuple<std::string_view, std::int64_t, std::string_view>*> places(
       facts.places.size());
   for (const auto& [place, index] : facts.places) places[index] = &place;
@@ -783,7 +790,6 @@ void appendData(Page& page, const LogSnapshot& snapshot, const LogFacts& facts) 
                 appendPlace(out, facts, entry);
                 out += ']';
               });
-  const WarningLinks links = linksOf(snapshot, facts.tally);
   data.blocks("warnings", snapshot.warnings.size(), firstBlockEntries,
               [&](std::string& out, std::size_t i) {
                 appendMessage(out, data, facts, snapshot.warnings[i]);
@@ -845,8 +851,11 @@ void writePage(Page& page, const LogSnapshot& snapshot) {
   appendSection(out, "infos", "Infos", snapshot.infos.size());
   out += "</main>\n";
   page.spill();
-  appendData(page, snapshot, facts);
+  // The script comes after the first blocks, so that it shows them while the rest is read.
+  const WarningLinks links = linksOf(snapshot, facts.tally);
+  appendData(page, snapshot, facts, links, DataWriter::Part::first);
   page.text() += pageScript;
+  appendData(page, snapshot, facts, links, DataWriter::Part::rest);
   page.text() += pageEnd;
   page.spill();
 }

@@ -55,6 +55,7 @@ class HeadlessChromium {
     session_ = call("Target.attachToTarget", {{"targetId", target_}, {"flatten", true}}, false)
                    .at("sessionId")
                    .as_string();
+    call("Page.enable", {});  // scripts added for new documents run only with it
     call("Emulation.setDeviceMetricsOverride",
          {{"width", width}, {"height", height}, {"deviceScaleFactor", 1}, {"mobile", false}});
   }
