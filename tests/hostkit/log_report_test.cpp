@@ -163,6 +163,21 @@ TEST(LogReport, ShowsTheDroppedEntries) {
   EXPECT_NE(page.find("3 infos"), std::string::npos);
 }
 
+// A stretch of time with errors is marked across the chart's height; without errors, none is.
+TEST(LogReport, TheTimelineMarksEveryStretchWithErrors) {
+  LogSnapshot snapshot = syncRun();
+  const auto marks = [](const std::string& page) {
+    std::size_t count = 0;
+    for (std::size_t at = 0; (at = page.find("fill=\"#f6d5d2\"", at)) != std::string::npos; ++at) {
+      ++count;
+    }
+    return count;
+  };
+  EXPECT_GE(marks(ombrix::hostkit::renderLogReport(snapshot)), 1u);
+  snapshot.errors.clear();
+  EXPECT_EQ(marks(ombrix::hostkit::renderLogReport(snapshot)), 0u);
+}
+
 // The page written as it goes is the page rendered whole.
 TEST(LogReport, WritesTheSamePageToAStream) {
   const LogSnapshot snapshot = syncRun();
