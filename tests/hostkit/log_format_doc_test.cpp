@@ -33,7 +33,9 @@ std::vector<std::string> exportedLines() {
   logger.logInfo("Warm-up", ombrix::InfoDetail::simple(""), "examples/sync/sync.cpp", 1, "warmUp");
   logger.logInfo("Sync started", ombrix::InfoDetail::simple("300 responses"),
                  "examples/sync/sync.cpp", 120, "Sync::runSync");
-  const DocApp::Order order{"order-0", "card",  "open",
+  const DocApp::Order order{"order-0",
+                            "card",
+                            "open",
                             "First order",
                             ombrix::dateFromSecondsSinceReferenceDate(788'000'000),
                             std::nullopt,
@@ -53,7 +55,8 @@ std::vector<std::string> exportedLines() {
 
 // Ids and times differ from run to run.
 std::string masked(const std::string& line) {
-  static const std::regex uuid(R"("id":"[0-9a-f]{8}-[0-9a-f]{4}-[0-9a-f]{4}-[0-9a-f]{4}-[0-9a-f]{12}")");
+  static const std::regex uuid(
+      R"("id":"[0-9a-f]{8}-[0-9a-f]{4}-[0-9a-f]{4}-[0-9a-f]{4}-[0-9a-f]{12}")");
   static const std::regex time(R"("timestamp":"[0-9T:.\-]+Z")");
   return std::regex_replace(std::regex_replace(line, uuid, R"("id":U)"), time, R"("timestamp":T)");
 }
@@ -81,8 +84,9 @@ TEST(LogFormatDocument, ShowsTheLinesTheLoggerWrites) {
   const std::vector<std::string> documented = documentedLines();
   ASSERT_EQ(documented.size(), exported.size());
   for (std::size_t i = 0; i < exported.size(); ++i) {
-    EXPECT_EQ(masked(documented[i]), masked(exported[i])) << "the export's line " << i + 1
-                                                          << " is\n" << exported[i];
+    EXPECT_EQ(masked(documented[i]), masked(exported[i]))
+        << "the export's line " << i + 1 << " is\n"
+        << exported[i];
   }
 }
 
