@@ -590,19 +590,14 @@ TEST_F(LogReportInChromium, ShowsAFunctionByItsNameAndItsSignatureOnHover) {
   }
 }
 
-TEST_F(LogReportInChromium, FetchesNothing) {
-  const fs::path netLog = directory_->path() / "net.json";
-  {
-    HeadlessChromium browser(directory_->path() / "net-profile", 1280, 1400,
-                             {"--log-net-log=" + netLog.string()});
-    browser.navigate("file://" + report_.string());
-    browser.waitFor("document.documentElement.dataset.state === 'ready'");
-    browser.evaluate(std::string(showEverything));
-  }
+// The addresses a page asked for in a net log (not Chromium's own background requests, whose
+// initiator is "not an origin", nor the page's file). Fails the test when the log is not what
+// it should be.
+std::vector<std::string> pageRequests(const fs::path& netLog) {
   std::vector<std::string> urls;
   const auto log = json::parse(readFile(netLog));
   const auto& events = log.at("events").as_array();
-  ASSERT_FALSE(events.empty()) << "the net log recorded nothing";
+  EXPECT_FALSE(events.empty()) << "the net log recorded nothing";
   const auto startJob = log.at("constants").at("logEventTypes").at("URL_REQUEST_START_JOB");
   for (const auto& event : events) {
     if (event.at("type") != startJob) continue;
@@ -611,27 +606,44 @@ TEST_F(LogReportInChromium, FetchesNothing) {
     const auto* url = params->as_object().if_contains("url");
     const auto* initiator = params->as_object().if_contains("initiator");
     if (url == nullptr || !url->is_string()) continue;
-    // Chromium's own background requests have no origin; the page's file is the page.
     if (initiator != nullptr && initiator->is_string() && *initiator == "not an origin") continue;
     const std::string address(url->as_string());
     if (address.rfind("file:", 0) == 0 || address.rfind("data:", 0) == 0) continue;
-    urls.push_back(address);
+    if (std::find(urls.begin(), urls.end(), address) == urls.end()) urls.push_back(address);
   }
-  EXPECT_EQ(urls, std::vector<std::string>{});
+  return urls;
 }
 
-// The net log check above would see a request: a page with a remote image shows up in it.
+// The requests of a fresh browser that opens `page`, waits for `loaded` and runs `then`.
+std::vector<std::string> requestsOf(const fs::path& work, const fs::path& page,
+                                    const std::string& loaded, const std::string& then) {
+  const fs::path netLog = work / "net.json";
+  {
+    HeadlessChromium browser(work / "profile", 1280, 1400, {"--log-net-log=" + netLog.string()});
+    browser.navigate("file://" + page.string());
+    browser.waitFor(loaded);
+    browser.evaluate(then);
+  }
+  return pageRequests(netLog);
+}
+
+// Every entry shown, a response unfolded from its warning: nothing asked of the network.
+TEST_F(LogReportInChromium, FetchesNothing) {
+  EXPECT_EQ(requestsOf(directory_->path() / "net", report_,
+                       "document.documentElement.dataset.state === 'ready'",
+                       std::string(showEverything) +
+                           ".then(function () { var a = document.querySelector('a.about'); "
+                           "if (a) a.click(); })"),
+            std::vector<std::string>{});
+}
+
+// The check above would see a request: a page with a remote image shows up in it.
 TEST_F(LogReportInChromium, TheNetworkCheckSeesARemoteImage) {
   const fs::path page = directory_->path() / "remote.html";
   std::ofstream(page) << "<html><body><img src=\"http://127.0.0.1:9/x.png\"></body></html>";
-  const fs::path netLog = directory_->path() / "remote.json";
-  {
-    HeadlessChromium browser(directory_->path() / "remote-profile", 1280, 1400,
-                             {"--log-net-log=" + netLog.string()});
-    browser.navigate("file://" + page.string());
-    browser.waitFor("document.readyState === 'complete'");
-  }
-  EXPECT_NE(readFile(netLog).find("http://127.0.0.1:9/x.png"), std::string::npos);
+  EXPECT_EQ(
+      requestsOf(directory_->path() / "remote", page, "document.readyState === 'complete'", "true"),
+      std::vector<std::string>{"http://127.0.0.1:9/x.png"});
 }
 
 std::size_t shownOf(const std::vector<json::object>& all, std::string_view title) {
