@@ -5,7 +5,6 @@
 #include <filesystem>
 #include <fstream>
 #include <iostream>
-#include <regex>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -53,12 +52,15 @@ std::vector<std::string> exportedLines() {
   return lines;
 }
 
-// Ids and times differ from run to run.
-std::string masked(const std::string& line) {
-  static const std::regex uuid(
-      R"("id":"[0-9a-f]{8}-[0-9a-f]{4}-[0-9a-f]{4}-[0-9a-f]{4}-[0-9a-f]{12}")");
-  static const std::regex time(R"("timestamp":"[0-9T:.\-]+Z")");
-  return std::regex_replace(std::regex_replace(line, uuid, R"("id":U)"), time, R"("timestamp":T)");
+// Ids and times differ from run to run: the text of each member `name` as "*".
+std::string masked(std::string line) {
+  for (const std::string_view name : {"\"id\":\"", "\"timestamp\":\""}) {
+    for (std::size_t at = line.find(name); at != std::string::npos; at = line.find(name, at + 1)) {
+      const std::size_t start = at + name.size();
+      line.replace(start, line.find('"', start) - start, "*");
+    }
+  }
+  return line;
 }
 
 // The lines of the document's first JSON block, the example of a whole export.

@@ -8,7 +8,7 @@
 #include <fstream>
 #include <iostream>
 #include <map>
-#include <regex>
+#include <optional>
 #include <set>
 #include <sstream>
 #include <string>
@@ -256,11 +256,31 @@ struct FileTally {
   std::map<std::string, std::uint64_t> warningsOfType;
 };
 
+// What stands between `prefix` and `suffix` in `text`, if it has both.
+std::optional<std::string> between(std::string_view text, std::string_view prefix,
+                                   std::string_view suffix) {
+  if (text.size() < prefix.size() + suffix.size() || !text.starts_with(prefix) ||
+      !text.ends_with(suffix)) {
+    return std::nullopt;
+  }
+  return std::string(text.substr(prefix.size(), text.size() - prefix.size() - suffix.size()));
+}
+
+// "a.[12].b" as "a.[].b".
+std::string folded(std::string_view text) {
+  std::string out;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    out += text[i];
+    if (text[i] != '[') continue;
+    std::size_t end = i + 1;
+    while (end < text.size() && text[end] >= '0' && text[end] <= '9') ++end;
+    if (end > i + 1 && end < text.size() && text[end] == ']') i = end - 1;
+  }
+  return out;
+}
+
 FileTally tallyOfFile(const fs::path& log) {
   FileTally tally;
-  const std::regex title(R"(^Incomplete Payload \((.*)\)$)");
-  const std::regex line(R"(^- '(.*)' (resolved to nil|is an empty collection)\.$)");
-  const std::regex position(R"(\[[0-9]+\])");
   std::ifstream in(log);
   for (std::string text; std::getline(in, text);) {
     const json::object entry = json::parse(text).as_object();
@@ -269,26 +289,22 @@ FileTally tallyOfFile(const fs::path& log) {
       ++tally.responsesOfTitle[std::string(entry.at("title").as_string())];
     }
     if (entry.at("kind") != "warning") continue;
-    std::smatch root;
-    const std::string heading(entry.at("title").as_string());
+    const auto root = between(entry.at("title").as_string(), "Incomplete Payload (", ")");
     const std::string detail(entry.at("detail").at("text").as_string());
-    if (!std::regex_match(heading, root, title) ||
-        detail.rfind("The following fields were missing or empty:\n\n", 0) != 0) {
-      continue;
-    }
-    const std::string rootText = root[1];
-    const std::string type = rootText.back() == ']' && rootText.find('[') != std::string::npos
-                                 ? rootText.substr(0, rootText.find('['))
-                                 : rootText;
+    if (!root || detail.rfind("The following fields were missing or empty:\n\n", 0) != 0) continue;
+    const std::string type = root->back() == ']' && root->find('[') != std::string::npos
+                                 ? root->substr(0, root->find('['))
+                                 : *root;
     ++tally.warningsOfType[type];
     std::set<std::string> paths;
     std::istringstream lines(detail);
     for (std::string reportLine; std::getline(lines, reportLine);) {
-      std::smatch found;
-      if (!std::regex_match(reportLine, found, line)) continue;
-      std::string path = found[1].str().substr(rootText.size());
-      if (!path.empty()) path.erase(0, 1);
-      paths.insert(std::regex_replace(path, position, "[]"));
+      auto path = between(reportLine, "- '", "' resolved to nil.");
+      if (!path) path = between(reportLine, "- '", "' is an empty collection.");
+      if (!path) continue;
+      std::string below = path->substr(root->size());
+      if (!below.empty()) below.erase(0, 1);
+      paths.insert(folded(below));
     }
     for (const auto& path : paths) ++tally.fields[{type, path}];
   }
@@ -499,14 +515,12 @@ TEST_F(LogReportInChromium, AClickOnATallyRowShowsOnlyItsWarnings) {
     EXPECT_EQ(std::to_string(shown.size()), std::string(cells[2].as_string())) << "row " << row;
     std::string path(cells[1].as_string());
     if (path == "(the response itself)") path.clear();
-    const std::regex position(R"(\[[0-9]+\])");
     for (const auto& card : shown) {
       EXPECT_EQ(card.at("section"), json::value("warnings"));
       const std::string title(card.at("title").as_string());
       EXPECT_EQ(title.find("Incomplete Payload (" + std::string(cells[0].as_string())), 0u)
           << title;
-      const std::string text =
-          std::regex_replace(std::string(card.at("text").as_string()), position, "[]");
+      const std::string text = folded(card.at("text").as_string());
       EXPECT_NE(text.find(path.empty() ? "' " : "." + path + "' "), std::string::npos) << title;
     }
     browser_->evaluate("document.querySelectorAll('#tally tbody tr')[" + std::to_string(row) +
@@ -524,17 +538,17 @@ TEST_F(LogReportInChromium, AWarningLeadsToItsResponse) {
   const auto shown = cardsOf(cards(*browser_), "warnings");
   for (std::size_t i = 0; i < shown.size() && linked < 5; ++i) {
     const std::string title = snapshot_->warnings[i].title();
-    const std::smatch root = [&] {
-      std::smatch m;
-      std::regex_match(title, m, std::regex(R"(^Incomplete Payload \(([^\[]*)\[(.*)\]\)$)"));
-      return m;
-    }();
+    // "Type[id]": the type and the id.
+    const std::string rootText = between(title, "Incomplete Payload (", ")").value_or("");
+    const std::size_t open = rootText.find('[');
+    const bool hasId = open != std::string::npos && open > 0 && rootText.back() == ']';
+    const std::string type = hasId ? rootText.substr(0, open) : "";
+    const std::string id = hasId ? rootText.substr(open + 1, rootText.size() - open - 2) : "";
     const bool responseLogged =
-        !root.empty() && std::any_of(snapshot_->apiResponses.begin(), snapshot_->apiResponses.end(),
-                                     [&](const auto& response) {
-                                       return response.title() == root[1] &&
-                                              response.id() == root[2];
-                                     });
+        hasId && std::any_of(snapshot_->apiResponses.begin(), snapshot_->apiResponses.end(),
+                             [&](const auto& response) {
+                               return response.title() == type && response.id() == id;
+                             });
     EXPECT_EQ(shown[i].at("link").as_bool(), responseLogged) << title;
     if (!responseLogged) continue;
     ++linked;
@@ -551,10 +565,9 @@ TEST_F(LogReportInChromium, AWarningLeadsToItsResponse) {
                                         card + ".querySelector('.response'))")
                                     .as_object();
     EXPECT_EQ(opened.at("open"), json::value(true));
-    EXPECT_EQ(opened.at("title"), json::value(root[1].str()));
-    EXPECT_EQ(opened.at("id"), json::value("id " + root[2].str()));
-    EXPECT_NE(std::string(opened.at("json").as_string()).find("\"" + root[2].str() + "\""),
-              std::string::npos);
+    EXPECT_EQ(opened.at("title"), json::value(type));
+    EXPECT_EQ(opened.at("id"), json::value("id " + id));
+    EXPECT_NE(std::string(opened.at("json").as_string()).find("\"" + id + "\""), std::string::npos);
   }
   if (!snapshot_->warnings.empty() && linked == 0) ADD_FAILURE() << "no warning had a link";
 }
