@@ -332,10 +332,10 @@ constexpr std::size_t blockBytes = std::size_t{1} << 20;
 
 constexpr std::string_view helpText =
     R"(<details class="help"><summary>How to read this page</summary>
-<p>The counts, the tally and the timeline are the whole log's. The tally lists each field that
-an empty-field warning names, per record type, with list and map positions folded to
-<code>[]</code>: how many responses of the type lack it, their share of the type's responses
-and a bar to scale. A click on a row shows only the warnings that name the field; a second
+<p>The counts, the tally and the timeline are of the entries the page holds. The tally lists
+each field that an empty-field warning names, per record type, with list and map positions
+folded to <code>[]</code>: how many responses of the type lack it, their share of the type's
+responses and a bar to scale. A click on a row shows only the warnings that name the field; a second
 click shows every entry again.</p>
 <p>A warning carries no id of its own response: it is matched on the root the host gave the
 report, which the warning's title shows. A root written <code>Type[id]</code>, as the sync
