@@ -59,7 +59,7 @@ std::uint64_t lineCount(std::string_view text) noexcept {
 
 struct JSONLinesFileSink::State {
   State(const std::filesystem::path& filePath, JSONLinesFileSinkOptions sinkOptions)
-      : path(filePath),
+      : path(std::filesystem::absolute(filePath)),  // checked later whatever the current directory
         bufferBytes(sinkOptions.bufferBytes),
         rotateAtBytes(sinkOptions.rotateAtBytes),
         keptFiles(sinkOptions.keptFiles),
