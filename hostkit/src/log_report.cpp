@@ -350,7 +350,9 @@ unfolds it below the warning. A root without an id links to nothing.</p>
 <p>Entries are shown a hundred per section at a time; the filter box searches every entry's
 texts and where it was logged (ignoring case), and <code>#filter=</code> in the address opens
 the page filtered. When the logger dropped entries to stay within its bounds, the page shows
-what it kept and says how many it dropped.</p>
+what it kept and says how many it dropped. A page written from a log file counts every entry
+of the file and lists the newest within the logger's bounds; it says how many it shows of
+how many.</p>
 </details>
 )";
 
