@@ -506,38 +506,38 @@ struct LogSummary {
   Timeline timeline;
 
   void add(const LogEntry& entry) {
-    std::visit(
-        [&](const auto& record) {
-          using Record = std::decay_t<decltype(record)>;
-          std::uint64_t Timeline::Counts::*counts = nullptr;
-          if constexpr (std::is_same_v<Record, DTODataSourceLoggedError>) {
-            ++counted.errors;
-            counts = &Timeline::Counts::errors;
-          } else if constexpr (std::is_same_v<Record, DTODataSourceLoggedInfo>) {
-            ++counted.infos;
-          } else {
-            tally.add(record);
-            if constexpr (std::is_same_v<Record, DTODataSourceLoggedWarning>) {
-              ++counted.warnings;
-              counts = &Timeline::Counts::warnings;
-            } else {
-              ++counted.apiResponses;
-              counts = &Timeline::Counts::responses;
-            }
-          }
-          const Date time = record.timestamp();
-          if (!first || time < *first) first = time;
-          if (!last || time > *last) last = time;
-          timeline.add(time, counts);
-        },
-        entry);
+    std::visit([&](const auto& record) { add(record); }, entry);
+  }
+
+  template <class Record>
+  void add(const Record& record) {
+    std::uint64_t Timeline::Counts::*counts = nullptr;
+    if constexpr (std::is_same_v<Record, DTODataSourceLoggedError>) {
+      ++counted.errors;
+      counts = &Timeline::Counts::errors;
+    } else if constexpr (std::is_same_v<Record, DTODataSourceLoggedInfo>) {
+      ++counted.infos;
+    } else {
+      tally.add(record);
+      if constexpr (std::is_same_v<Record, DTODataSourceLoggedWarning>) {
+        ++counted.warnings;
+        counts = &Timeline::Counts::warnings;
+      } else {
+        ++counted.apiResponses;
+        counts = &Timeline::Counts::responses;
+      }
+    }
+    const Date time = record.timestamp();
+    if (!first || time < *first) first = time;
+    if (!last || time > *last) last = time;
+    timeline.add(time, counts);
   }
 };
 
 LogSummary summaryOf(const LogSnapshot& snapshot) {
   LogSummary summary;
   const auto addAll = [&](const auto& list) {
-    for (const auto& entry : list) summary.add(LogEntry(entry));
+    for (const auto& entry : list) summary.add(entry);
   };
   addAll(snapshot.errors);
   addAll(snapshot.infos);
