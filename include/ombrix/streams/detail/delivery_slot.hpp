@@ -19,8 +19,6 @@
 #include <mutex>
 #include <vector>
 
-#include "ombrix/streams/detail/single_threaded.hpp"
-
 namespace ombrix::detail {
 
 // Yields, then sleeps a little longer on each attempt (up to a millisecond): a wait for a
@@ -65,13 +63,7 @@ struct alignas(64) DeliverySlot {
   // held when the gate asked it to clean up (see DeliverySlots::tagHolders), else null. The
   // exchange orders the send's last read of its list before whoever next sees the slot free.
   [[nodiscard]] const void* finish() noexcept {
-    std::uintptr_t last = 0;
-    if (processIsSingleThreaded()) {  // nobody can tag the slot between the load and the store
-      last = held.load(std::memory_order_relaxed);
-      held.store(0, std::memory_order_release);
-    } else {
-      last = held.exchange(0, std::memory_order_acq_rel);
-    }
+    const std::uintptr_t last = held.exchange(0, std::memory_order_acq_rel);
     return (last & kCleanupTag) != 0 ? listIn(last) : nullptr;
   }
 };
