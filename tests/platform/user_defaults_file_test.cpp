@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
@@ -387,6 +388,45 @@ TEST_F(UserDefaultsFileTest, OpeningLeavesTheTemporaryFileOfALiveWriter) {
   }
   EXPECT_EQ(UserDefaults(file).integer("key"), 1);
   EXPECT_FALSE(fs::exists(live)) << "abandoned once no one holds the lock";
+}
+
+// What one flush of a file replacement saw: the flushed descriptor (a directory, or the
+// contents of a file) and what the replaced file held at that moment.
+struct FlushSeen {
+  bool directory = false;
+  std::string flushedContents;
+  std::string fileContents;
+  friend bool operator==(const FlushSeen&, const FlushSeen&) = default;
+  friend void PrintTo(const FlushSeen& seen, std::ostream* out) {
+    *out << (seen.directory ? "{directory" : "{file \"" + seen.flushedContents + "\"")
+         << ", replaced file holds \"" << seen.fileContents << "\"}";
+  }
+};
+
+fs::path replacedFile;
+std::vector<FlushSeen> flushesSeen;
+
+int recordingFlush(int fd) {
+  struct stat status {};
+  if (::fstat(fd, &status) != 0) return -1;
+  FlushSeen seen{S_ISDIR(status.st_mode), {}, readFile(replacedFile)};
+  if (!seen.directory) {
+    seen.flushedContents.resize(static_cast<std::size_t>(status.st_size));
+    if (::pread(fd, seen.flushedContents.data(), seen.flushedContents.size(), 0) != status.st_size)
+      return -1;
+  }
+  flushesSeen.push_back(std::move(seen));
+  return ::fsync(fd);
+}
+
+// The crash safety of a replacement: the new contents reach the disk before the rename makes
+// them the file's, and the rename itself is flushed with the directory.
+TEST_F(UserDefaultsFileTest, AReplacementFlushesTheNewContentsBeforeTheRenameAndTheDirectoryAfter) {
+  writeFile(file, "old");
+  replacedFile = file;
+  flushesSeen.clear();
+  ombrix::detail::replaceWholeFile(file, "new", recordingFlush);
+  EXPECT_EQ(flushesSeen, (std::vector<FlushSeen>{{false, "new", "old"}, {true, "", "new"}}));
 }
 
 TEST_F(UserDefaultsFileTest, ADirectoryInPlaceOfTheFileIsUnreadable) {
