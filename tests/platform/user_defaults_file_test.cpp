@@ -19,6 +19,7 @@
 #include "ombrix/platform/user_defaults.hpp"
 #include "platform/file_replacement.hpp"
 #include "platform/user_defaults_errors.hpp"
+#include "support/property_list_values.hpp"
 #include "support/temporary_directory.hpp"
 
 namespace {
@@ -31,6 +32,7 @@ using ombrix::PropertyListDictionary;
 using ombrix::PropertyListValue;
 using ombrix::UserDefaults;
 using ombrix::UserDefaultsErrc;
+using ombrix::testing::nestedArrays;
 using ombrix::testing::readFile;
 using ombrix::testing::userDefaultsErrorOf;
 using ombrix::testing::writeFile;
@@ -215,7 +217,8 @@ struct ForeignFile {
 
 void PrintTo(const ForeignFile& c, std::ostream* out) { *out << c.name; }
 
-std::string nestedArrays(int depth) {
+// A defaults file whose value "k" is `true` inside `depth` arrays.
+std::string fileOfNestedArrays(int depth) {
   std::string text = R"({"format":"ombrix.defaults","version":1,"values":{"k":)";
   for (int i = 0; i < depth; ++i) text += R"({"array":[)";
   text += R"({"bool":true})";
@@ -347,15 +350,13 @@ INSTANTIATE_TEST_SUITE_P(
                 R"({"a/b~c":{"array":[{"bool":true},{"dictionary":{"x":{"bool":"yes"}}}]}})"),
             UserDefaultsErrc::corruptFile,
             "the value at /values/a~1b~0c/array/1/dictionary/x/bool is not true or false"},
-        ForeignFile{"tooDeep", nestedArrays(257), UserDefaultsErrc::corruptFile,
+        ForeignFile{"tooDeep", fileOfNestedArrays(257), UserDefaultsErrc::corruptFile,
                     "arrays and dictionaries nest deeper than 256 levels"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(UserDefaultsFileTest, ReadsTheDeepestNestingItWrites) {
-  writeFile(file, nestedArrays(256));
-  PropertyListValue expected = true;
-  for (int i = 0; i < 256; ++i) expected = PropertyListArray{std::move(expected)};
-  EXPECT_EQ(UserDefaults(file).object("k"), std::optional(expected));
+  writeFile(file, fileOfNestedArrays(256));
+  EXPECT_EQ(UserDefaults(file).object("k"), std::optional(nestedArrays(true, 256)));
 }
 
 TEST_F(UserDefaultsFileTest, OpeningRemovesTemporaryFilesLeftByACrash) {
