@@ -56,7 +56,7 @@ class RecordingReporter : public benchmark::ConsoleReporter {
 
 std::filesystem::path goalsFile() {
   if (const char* path = std::getenv("OMBRIX_BENCH_GOALS")) return path;
-  return std::filesystem::path(__FILE__).parent_path().parent_path() / "goals.txt";
+  return OMBRIX_BENCH_GOALS_FILE;
 }
 
 // Name to goal as written (a number or "-"); blank lines and lines starting with # are notes.
