@@ -11,11 +11,22 @@ namespace ombrix::hostkit {
 
 namespace {
 
+constexpr std::string_view busyReason =
+    "the database is busy: another connection held its lock beyond the busy timeout";
+
 [[noreturn]] void raise(sqlite3* db, StoreErrc code, std::string_view what) {
   std::string message(what);
   message += ": ";
   message += db != nullptr ? sqlite3_errmsg(db) : "out of memory";
   throw StoreError(code, std::move(message));
+}
+
+// A failed statement's error: busy (with what was being run) or sqlFailed.
+[[noreturn]] void raiseFailure(sqlite3* db, int result, std::string_view what) {
+  if ((result & 0xff) == SQLITE_BUSY) {
+    raise(db, StoreErrc::busy, std::string(busyReason) + " (" + std::string(what) + ")");
+  }
+  raise(db, StoreErrc::sqlFailed, what);
 }
 
 void check(sqlite3* db, int result, std::string_view what) {
@@ -36,7 +47,6 @@ SqliteStatement::SqliteStatement(sqlite3* db, std::string_view sql) : db_(db) {
 
 SqliteStatement::~SqliteStatement() { sqlite3_finalize(statement_); }
 
-void SqliteStatement::fail(std::string_view what) const { raise(db_, StoreErrc::sqlFailed, what); }
 
 void SqliteStatement::bindNull(int parameter) {
   check(db_, sqlite3_bind_null(statement_, parameter), "bind");
@@ -64,12 +74,21 @@ void SqliteStatement::bindTextCopy(int parameter, std::string_view text) {
         "bind");
 }
 
+void SqliteStatement::bindBlobCopy(int parameter, std::span<const std::uint8_t> bytes) {
+  // A zero-length blob needs a pointer that is not null, or SQLite binds NULL.
+  static constexpr std::uint8_t none = 0;
+  check(db_,
+        sqlite3_bind_blob64(statement_, parameter, bytes.empty() ? &none : bytes.data(),
+                            static_cast<sqlite3_uint64>(bytes.size()), SQLITE_TRANSIENT),
+        "bind");
+}
+
 bool SqliteStatement::step() {
   const int result = sqlite3_step(statement_);
   if (result == SQLITE_ROW) return true;
   if (result == SQLITE_DONE) return false;
   sqlite3_reset(statement_);  // keeps a failed statement usable, and sets the message
-  fail("cannot run " + std::string(sql()));
+  raiseFailure(db_, result, "cannot run " + std::string(sql()));
 }
 
 void SqliteStatement::reset() noexcept { sqlite3_reset(statement_); }
@@ -107,6 +126,13 @@ std::string_view SqliteStatement::columnText(int column) const noexcept {
   const auto size = static_cast<std::size_t>(sqlite3_column_bytes(statement_, column));
   return bytes != nullptr ? std::string_view(static_cast<const char*>(bytes), size)
                           : std::string_view();
+}
+
+std::span<const std::uint8_t> SqliteStatement::columnBlob(int column) const noexcept {
+  const void* bytes = sqlite3_column_blob(statement_, column);
+  const auto size = static_cast<std::size_t>(sqlite3_column_bytes(statement_, column));
+  return bytes != nullptr ? std::span(static_cast<const std::uint8_t*>(bytes), size)
+                          : std::span<const std::uint8_t>();
 }
 
 boost::json::value SqliteStatement::columnValue(int column) const {
@@ -163,12 +189,17 @@ SqliteDatabase::~SqliteDatabase() { sqlite3_close(db_); }
 void SqliteDatabase::execute(std::string_view sql) {
   char* message = nullptr;
   const std::string text(sql);
-  if (sqlite3_exec(db_, text.c_str(), nullptr, nullptr, &message) != SQLITE_OK) {
+  const int result = sqlite3_exec(db_, text.c_str(), nullptr, nullptr, &message);
+  if (result != SQLITE_OK) {
     std::string reason = "cannot run " + text + ": " + (message != nullptr ? message : "");
     sqlite3_free(message);
-    throw StoreError(StoreErrc::sqlFailed, std::move(reason));
+    if ((result & 0xff) == SQLITE_BUSY) reason = std::string(busyReason) + " (" + reason + ")";
+    throw StoreError((result & 0xff) == SQLITE_BUSY ? StoreErrc::busy : StoreErrc::sqlFailed,
+                     std::move(reason));
   }
 }
+
+std::int64_t SqliteDatabase::changes() const noexcept { return sqlite3_changes64(db_); }
 
 void SqliteDatabase::attach(const std::string& path, std::string_view schema) {
   SqliteStatement attach(db_, "ATTACH DATABASE ? AS " + sqlIdentifier(schema));

@@ -3,12 +3,15 @@
 //
 //   logger->setReadLocalDTO(ombrix::hostkit::makeLocalDTOReader<FeedDTO, ProductDTO>(store));
 //
-// The reader's first text is the record's id; the other two texts and the date do not take
-// part in finding it. The tables of the types are searched in the order given; the completion
+// The reader's first text is the record's id (the decimal text of an integer key); the other
+// two texts and the date do not take part in finding it. The tables of the types are searched in the order given; the completion
 // is called once, on the caller's thread before the reader returns, with the first record
 // found, absent when no table holds the id, or the store's error (a table that is missing
 // included).
+#include <charconv>
+#include <concepts>
 #include <exception>
+#include <system_error>
 #include <memory>
 #include <optional>
 #include <string>
@@ -34,8 +37,17 @@ template <class... Records>
       std::optional<AnyDTO> found;
       const auto lookUp = [&]<class Record>() {
         if (found) return;
-        if (std::optional<Record> record = store->find<Record>(key))
-          found.emplace(std::move(*record));
+        std::optional<Record> record;
+        if constexpr (std::integral<PrimaryKeyOf<Record>>) {
+          PrimaryKeyOf<Record> number{};
+          const auto [end, error] = std::from_chars(key.data(), key.data() + key.size(), number);
+          if (error == std::errc() && end == key.data() + key.size()) {
+            record = store->find<Record>(number);
+          }
+        } else {
+          record = store->find<Record>(key);
+        }
+        if (record) found.emplace(std::move(*record));
       };
       (lookUp.template operator()<Records>(), ...);
       result = std::move(found);
