@@ -8,7 +8,9 @@
 //   text                      TEXT
 //   Date                      an INTEGER or a REAL: seconds since 2001-01-01T00:00:00Z
 //   Data                      a BLOB, its bytes
-//   optionals                 NULL is absent, anything else is read as the value
+//   NULL                      an absent optional; a non-optional member keeps its default
+//                             value (a column that a migration added after the row was written)
+//   optionals                 anything but NULL is read as the value
 //   anything else             through json::decode: TEXT starting with '[' or '{' (lists, maps,
 //                             records, own encodings written as JSON) decoded from the text,
 //                             other values (UUIDs, own scalar encodings) from their JSON value
@@ -174,12 +176,13 @@ M readThroughJSON(const SqliteStatement& row, int column) {
 template <class M>
 void readColumn(const SqliteStatement& row, int column, M& member) {
   const SqliteType type = row.columnType(column);
+  if (type == SqliteType::null) {
+    // Absent; a non-optional member keeps its default (a column added after the row was).
+    if constexpr (ombrix::detail::IsOptional<M>::value) member.reset();
+    return;
+  }
   if constexpr (ombrix::detail::IsOptional<M>::value) {
-    if (type == SqliteType::null) {
-      member.reset();
-    } else {
-      readColumn(row, column, member.emplace());
-    }
+    readColumn(row, column, member.emplace());
   } else if constexpr (std::same_as<M, bool>) {
     if (type != SqliteType::integer) raiseColumnKind(row, column, "an INTEGER");
     member = row.columnInteger(column) != 0;

@@ -37,9 +37,9 @@ class StoreColumn {
 
 template <KeyedDatabaseStorable T>
 struct ReadOptions {
-  std::optional<StoreColumn<T>> orderBy;
+  std::optional<StoreColumn<T>> orderBy{};
   bool descending = false;
-  std::optional<std::int64_t> limit;  // every row when empty; never negative
+  std::optional<std::int64_t> limit{};  // every row when empty; never negative
   std::int64_t offset = 0;            // rows left out before the first; never negative
 };
 
