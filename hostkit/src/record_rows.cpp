@@ -1,6 +1,5 @@
 #include "ombrix/hostkit/record_rows.hpp"
 
-#include <cmath>
 #include <string>
 
 #include "ombrix/json/decoder_error.hpp"
@@ -42,13 +41,6 @@ void raiseUndecodableColumn(const std::exception& error, std::string_view column
     throw StoreError(StoreErrc::invalidRow, decoding->reason(), {}, std::move(place));
   }
   throw StoreError(StoreErrc::invalidRow, error.what(), {}, std::move(place));
-}
-
-bool isDateInRange(double seconds) noexcept {
-  // Date counts nanoseconds in 64 bits: about 292 years either side of 1970.
-  constexpr double limit = 9.2e9;
-  return std::isfinite(seconds) &&
-         std::abs(seconds + static_cast<double>(referenceDateSinceUnixEpoch.count())) < limit;
 }
 
 }  // namespace ombrix::hostkit::detail

@@ -100,8 +100,8 @@ std::string_view SqliteStatement::columnName(int column) const noexcept {
   return name != nullptr ? name : "";
 }
 
-SqliteType SqliteStatement::columnType(int column) const noexcept {
-  switch (sqlite3_column_type(statement_, column)) {
+SqliteType SqliteValue::type() const noexcept {
+  switch (sqlite3_value_type(value_)) {
     case SQLITE_INTEGER: return SqliteType::integer;
     case SQLITE_FLOAT: return SqliteType::real;
     case SQLITE_TEXT: return SqliteType::text;
@@ -110,29 +110,45 @@ SqliteType SqliteStatement::columnType(int column) const noexcept {
   }
 }
 
-std::int64_t SqliteStatement::columnInteger(int column) const noexcept {
-  return sqlite3_column_int64(statement_, column);
-}
+std::int64_t SqliteValue::integer() const noexcept { return sqlite3_value_int64(value_); }
 
-double SqliteStatement::columnReal(int column) const noexcept {
-  return sqlite3_column_double(statement_, column);
-}
+double SqliteValue::real() const noexcept { return sqlite3_value_double(value_); }
 
-std::string_view SqliteStatement::columnText(int column) const noexcept {
-  // The pointer first, then the size (SQLite's documented order); a BLOB gives its bytes.
-  const void* bytes = columnType(column) == SqliteType::text
-                          ? static_cast<const void*>(sqlite3_column_text(statement_, column))
-                          : sqlite3_column_blob(statement_, column);
-  const auto size = static_cast<std::size_t>(sqlite3_column_bytes(statement_, column));
+std::string_view SqliteValue::text() const noexcept {
+  // The pointer first, then the size (SQLite's documented order).
+  const void* bytes = sqlite3_value_text(value_);
+  const auto size = static_cast<std::size_t>(sqlite3_value_bytes(value_));
   return bytes != nullptr ? std::string_view(static_cast<const char*>(bytes), size)
                           : std::string_view();
 }
 
-std::span<const std::uint8_t> SqliteStatement::columnBlob(int column) const noexcept {
-  const void* bytes = sqlite3_column_blob(statement_, column);
-  const auto size = static_cast<std::size_t>(sqlite3_column_bytes(statement_, column));
+std::span<const std::uint8_t> SqliteValue::blob() const noexcept {
+  const void* bytes = sqlite3_value_blob(value_);
+  const auto size = static_cast<std::size_t>(sqlite3_value_bytes(value_));
   return bytes != nullptr ? std::span(static_cast<const std::uint8_t*>(bytes), size)
                           : std::span<const std::uint8_t>();
+}
+
+// A column read through its value: one lookup of the column (and one check of the connection's
+// state) rather than one per call.
+SqliteValue SqliteStatement::value(int column) const noexcept {
+  return SqliteValue(sqlite3_column_value(statement_, column));
+}
+
+SqliteType SqliteStatement::columnType(int column) const noexcept { return value(column).type(); }
+
+std::int64_t SqliteStatement::columnInteger(int column) const noexcept {
+  return value(column).integer();
+}
+
+double SqliteStatement::columnReal(int column) const noexcept { return value(column).real(); }
+
+std::string_view SqliteStatement::columnText(int column) const noexcept {
+  return value(column).text();
+}
+
+std::span<const std::uint8_t> SqliteStatement::columnBlob(int column) const noexcept {
+  return value(column).blob();
 }
 
 boost::json::value SqliteStatement::columnValue(int column) const {
@@ -160,7 +176,10 @@ std::string_view SqliteStatement::sql() const noexcept {
 }
 
 SqliteDatabase::SqliteDatabase(std::string path, SqliteOptions options) : path_(std::move(path)) {
-  const int flags = SQLITE_OPEN_READWRITE | (options.create ? SQLITE_OPEN_CREATE : 0);
+  // No mutex of SQLite's own: a connection is used by one thread at a time (the store holds
+  // its lock around every use), and SQLite's lock would be taken again by every column read.
+  const int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX |
+                    (options.create ? SQLITE_OPEN_CREATE : 0);
   const int opened = sqlite3_open_v2(path_.c_str(), &db_, flags, nullptr);
   try {
     if (opened != SQLITE_OK) raise(db_, StoreErrc::openFailed, "cannot open " + path_);

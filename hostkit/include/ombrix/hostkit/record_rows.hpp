@@ -21,6 +21,7 @@
 //
 // What a member's type is written as is asked of json::traverse (a probe sink over a
 // value-initialised value of the type), so that the way back follows the walk's kinds too.
+#include <array>
 #include <chrono>
 #include <concepts>
 #include <cstddef>
@@ -140,7 +141,14 @@ ColumnShape columnShape() {
 [[noreturn]] void raiseColumnKind(const SqliteStatement& row, int column, std::string_view expected);
 // A JSON column's decoding failure (DecoderError, ParseError) as the store's, naming the column.
 [[noreturn]] void raiseUndecodableColumn(const std::exception& error, std::string_view column);
-[[nodiscard]] bool isDateInRange(double seconds) noexcept;
+
+// Whether `seconds` since 2001 is a Date: Date counts nanoseconds in 64 bits, about 292 years
+// either side of 1970.
+[[nodiscard]] constexpr bool isDateInRange(double seconds) noexcept {
+  constexpr double limit = 9.2e9;
+  const double sinceUnixEpoch = seconds + static_cast<double>(referenceDateSinceUnixEpoch.count());
+  return sinceUnixEpoch > -limit && sinceUnixEpoch < limit;  // false for NaN too
+}
 
 template <class M>
 void readColumn(const SqliteStatement& row, int column, M& member);
@@ -175,7 +183,8 @@ M readThroughJSON(const SqliteStatement& row, int column) {
 
 template <class M>
 void readColumn(const SqliteStatement& row, int column, M& member) {
-  const SqliteType type = row.columnType(column);
+  const SqliteValue value = row.value(column);
+  const SqliteType type = value.type();
   if (type == SqliteType::null) {
     // Absent; a non-optional member keeps its default (a column added after the row was).
     if constexpr (ombrix::detail::IsOptional<M>::value) member.reset();
@@ -185,30 +194,30 @@ void readColumn(const SqliteStatement& row, int column, M& member) {
     readColumn(row, column, member.emplace());
   } else if constexpr (std::same_as<M, bool>) {
     if (type != SqliteType::integer) raiseColumnKind(row, column, "an INTEGER");
-    member = row.columnInteger(column) != 0;
+    member = value.integer() != 0;
   } else if constexpr (std::integral<M>) {
     if (type != SqliteType::integer) raiseColumnKind(row, column, "an INTEGER");
-    const std::int64_t value = row.columnInteger(column);
-    if (!std::in_range<M>(value)) raiseColumnKind(row, column, "an integer in the member's range");
-    member = static_cast<M>(value);
+    const std::int64_t number = value.integer();
+    if (!std::in_range<M>(number)) raiseColumnKind(row, column, "an integer in the member's range");
+    member = static_cast<M>(number);
   } else if constexpr (std::floating_point<M>) {
     if (type != SqliteType::integer && type != SqliteType::real) {
       raiseColumnKind(row, column, "an INTEGER or a REAL");
     }
-    member = static_cast<M>(row.columnReal(column));
+    member = static_cast<M>(value.real());
   } else if constexpr (std::same_as<M, std::string>) {
     if (type != SqliteType::text) raiseColumnKind(row, column, "TEXT");
-    member.assign(row.columnText(column));
+    member.assign(value.text());
   } else if constexpr (std::same_as<M, Date>) {
     if (type != SqliteType::integer && type != SqliteType::real) {
       raiseColumnKind(row, column, "an INTEGER or a REAL");
     }
-    const double seconds = row.columnReal(column);
+    const double seconds = value.real();
     if (!isDateInRange(seconds)) raiseColumnKind(row, column, "seconds within a date's range");
     member = dateFromSecondsSinceReferenceDate(seconds);
   } else if constexpr (std::same_as<M, Data>) {
     if (type != SqliteType::blob) raiseColumnKind(row, column, "a BLOB");
-    const auto bytes = row.columnBlob(column);
+    const auto bytes = value.blob();
     member = Data(std::vector<std::uint8_t>(bytes.begin(), bytes.end()));
   } else {
     member = readThroughJSON<M>(row, column);
@@ -240,10 +249,19 @@ template <DescribedRecord T>
 // `first` on.
 template <DescribedRecord T>
 void readRecord(const SqliteStatement& row, T& record, int first = 0) {
+  using Members = detail::RecordMembers<T>;
+  // Whether each member is coded, found once rather than per row.
+  static const auto coded = [] {
+    std::array<bool, boost::mp11::mp_size<Members>::value> result{};
+    std::size_t i = 0;
+    boost::mp11::mp_for_each<Members>(
+        [&](auto descriptor) { result[i++] = !codingKeyOfMember<T>(descriptor.name).empty(); });
+    return result;
+  }();
   int column = first;
-  boost::mp11::mp_for_each<detail::RecordMembers<T>>([&](auto descriptor) {
-    if (codingKeyOfMember<T>(descriptor.name).empty()) return;
-    detail::readColumn(row, column++, record.*descriptor.pointer);
+  std::size_t member = 0;
+  boost::mp11::mp_for_each<Members>([&](auto descriptor) {
+    if (coded[member++]) detail::readColumn(row, column++, record.*descriptor.pointer);
   });
 }
 

@@ -15,11 +15,29 @@
 
 struct sqlite3;
 struct sqlite3_stmt;
+struct sqlite3_value;
 
 namespace ombrix::hostkit {
 
 // The storage class of one value in a row.
 enum class SqliteType { integer, real, text, blob, null };
+
+// One value of a statement's current row, read without looking its column up again: valid
+// until the statement steps or resets, and only while no other thread uses the connection.
+class SqliteValue {
+ public:
+  explicit SqliteValue(sqlite3_value* value) noexcept : value_(value) {}
+
+  [[nodiscard]] SqliteType type() const noexcept;
+  [[nodiscard]] std::int64_t integer() const noexcept;
+  [[nodiscard]] double real() const noexcept;
+  // A BLOB gives its bytes.
+  [[nodiscard]] std::string_view text() const noexcept;
+  [[nodiscard]] std::span<const std::uint8_t> blob() const noexcept;
+
+ private:
+  sqlite3_value* value_;
+};
 
 class SqliteStatement {
  public:
@@ -45,6 +63,7 @@ class SqliteStatement {
 
   [[nodiscard]] int columnCount() const noexcept;
   [[nodiscard]] std::string_view columnName(int column) const noexcept;
+  [[nodiscard]] SqliteValue value(int column) const noexcept;
   [[nodiscard]] SqliteType columnType(int column) const noexcept;
   [[nodiscard]] std::int64_t columnInteger(int column) const noexcept;
   [[nodiscard]] double columnReal(int column) const noexcept;

@@ -261,7 +261,9 @@ class SqliteStore {
       bindKey<T>(select, 1, id);
       const Resetting resetting{select};
       if (!select.step()) return std::nullopt;
-      return readRow<T>(select);
+      std::optional<T> record(std::in_place);
+      readRow(select, *record);
+      return record;
     });
   }
 
@@ -372,16 +374,14 @@ class SqliteStore {
     }
   }
 
-  // The current row as a T, a failure naming the row's id.
+  // Reads the current row into `record`, a failure naming the row's id.
   template <KeyedDatabaseStorable T>
-  static T readRow(const SqliteStatement& row) {
-    T record{};
+  static void readRow(const SqliteStatement& row, T& record) {
     try {
       readRecord(row, record);
     } catch (const StoreError& error) {
       throw error.forRecord(rowId(row, primaryKeyIndex<T>()), {});
     }
-    return record;
   }
 
   // Where the key column is among recordColumns<T>(), -1 when no member is coded under it.
@@ -413,7 +413,7 @@ class SqliteStore {
       const int parameter = bindCondition(select);
       bindPage(select, parameter, options.limit, options.offset);
       std::vector<T> records;
-      while (select.step()) records.push_back(readRow<T>(select));
+      while (select.step()) readRow(select, records.emplace_back());
       return records;
     });
   }
