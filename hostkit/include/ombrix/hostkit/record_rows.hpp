@@ -245,20 +245,19 @@ template <DescribedRecord T>
   return columns;
 }
 
-// Fills `record` from the current row of `row`, whose columns are recordColumns<T>() from
-// `first` on.
+// Fills `record` from the current row of `row`, whose columns are recordColumns<T>().
 template <DescribedRecord T>
-void readRecord(const SqliteStatement& row, T& record, int first = 0) {
+void readRecord(const SqliteStatement& row, T& record) {
   using Members = detail::RecordMembers<T>;
-  // Whether each member is coded, found once rather than per row.
-  static const auto coded = [] {
+  // Whether each member is coded, found once rather than per row (unused without members).
+  [[maybe_unused]] static const auto coded = [] {
     std::array<bool, boost::mp11::mp_size<Members>::value> result{};
     std::size_t i = 0;
     boost::mp11::mp_for_each<Members>(
         [&](auto descriptor) { result[i++] = !codingKeyOfMember<T>(descriptor.name).empty(); });
     return result;
   }();
-  int column = first;
+  int column = 0;
   std::size_t member = 0;
   boost::mp11::mp_for_each<Members>([&](auto descriptor) {
     if (coded[member++]) detail::readColumn(row, column++, record.*descriptor.pointer);
