@@ -47,7 +47,6 @@ SqliteStatement::SqliteStatement(sqlite3* db, std::string_view sql) : db_(db) {
 
 SqliteStatement::~SqliteStatement() { sqlite3_finalize(statement_); }
 
-
 void SqliteStatement::bindNull(int parameter) {
   check(db_, sqlite3_bind_null(statement_, parameter), "bind");
 }
@@ -178,8 +177,8 @@ std::string_view SqliteStatement::sql() const noexcept {
 SqliteDatabase::SqliteDatabase(std::string path, SqliteOptions options) : path_(std::move(path)) {
   // No mutex of SQLite's own: a connection is used by one thread at a time (the store holds
   // its lock around every use), and SQLite's lock would be taken again by every column read.
-  const int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX |
-                    (options.create ? SQLITE_OPEN_CREATE : 0);
+  const int flags =
+      SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX | (options.create ? SQLITE_OPEN_CREATE : 0);
   const int opened = sqlite3_open_v2(path_.c_str(), &db_, flags, nullptr);
   try {
     if (opened != SQLITE_OK) raise(db_, StoreErrc::openFailed, "cannot open " + path_);

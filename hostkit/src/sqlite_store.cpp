@@ -23,7 +23,8 @@ bool isInMemory(const std::string& path) { return path.empty() || path == ":memo
 
 bool equalsIgnoringCase(std::string_view a, std::string_view b) {
   return std::ranges::equal(a, b, [](char x, char y) {
-    return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));
+    return std::tolower(static_cast<unsigned char>(x)) ==
+           std::tolower(static_cast<unsigned char>(y));
   });
 }
 
@@ -63,8 +64,8 @@ std::vector<ExistingColumn> existingColumns(sqlite3* db, const TableDefinition& 
   info.bindText(2, table.schema.empty() ? std::string_view("main") : table.schema);
   std::vector<ExistingColumn> columns;
   while (info.step()) {
-    columns.push_back({std::string(info.columnText(0)), upper(info.columnText(1)),
-                       info.columnInteger(2) == 1});
+    columns.push_back(
+        {std::string(info.columnText(0)), upper(info.columnText(1)), info.columnInteger(2) == 1});
   }
   return columns;
 }
@@ -99,9 +100,9 @@ std::optional<CatalogEntry> catalogEntry(sqlite3* db, std::string_view schema,
 }
 
 [[noreturn]] void raiseOwned(const TableDefinition& table, std::string_view owner) {
-  throw StoreError(StoreErrc::tableMismatch,
-                   "the table belongs to the record type " + std::string(owner) +
-                       "; the record type " + table.recordType + " cannot use it");
+  throw StoreError(StoreErrc::tableMismatch, "the table belongs to the record type " +
+                                                 std::string(owner) + "; the record type " +
+                                                 table.recordType + " cannot use it");
 }
 
 }  // namespace
@@ -120,8 +121,8 @@ SqliteStore::SqliteStore(std::string path, StoreOptions options)
 std::string SqliteStore::schemaPath(std::string_view schema) const {
   if (isInMemory(db_.path())) return ":memory:";
   const std::filesystem::path main(db_.path());
-  return (main.parent_path() / (main.stem().string() + "." + std::string(schema) +
-                                main.extension().string()))
+  return (main.parent_path() /
+          (main.stem().string() + "." + std::string(schema) + main.extension().string()))
       .string();
 }
 
@@ -180,11 +181,10 @@ void SqliteStore::createTable(const TableDefinition& table) {
     }
     const auto key = std::ranges::find_if(existing, &ExistingColumn::primaryKey);
     if (key == existing.end() || !equalsIgnoringCase(key->name, table.primaryKey)) {
-      throw StoreError(StoreErrc::tableMismatch,
-                       "the table's key column is " +
-                           (key == existing.end() ? std::string("none") : key->name) +
-                           ", the record type " + table.recordType + " declares " +
-                           table.primaryKey);
+      throw StoreError(
+          StoreErrc::tableMismatch,
+          "the table's key column is " + (key == existing.end() ? std::string("none") : key->name) +
+              ", the record type " + table.recordType + " declares " + table.primaryKey);
     }
     for (const sync::Column* column : added) {
       db_.execute("ALTER TABLE " + table.sqlName() + " ADD COLUMN " + sqlIdentifier(column->name) +
@@ -216,17 +216,17 @@ void SqliteStore::convertDataToBlobs(const TableDefinition& table) {
                                             " WHERE typeof(" + name + ") = 'text'");
     while (texts.step()) {
       try {
-        converted.emplace_back(texts.columnInteger(0),
-                               json::decode<Data>(boost::json::value(
-                                   boost::json::string(texts.columnText(1)))));
+        converted.emplace_back(
+            texts.columnInteger(0),
+            json::decode<Data>(boost::json::value(boost::json::string(texts.columnText(1)))));
       } catch (const json::DecoderError& error) {
         throw StoreError(StoreErrc::invalidRow,
                          "a stored text is not the Base64 of bytes: " + error.reason(),
                          std::to_string(texts.columnInteger(0)), column);
       }
     }
-    SqliteStatement update(db_.handle(), "UPDATE " + table.sqlName() + " SET " + name +
-                                             " = ? WHERE rowid = ?");
+    SqliteStatement update(db_.handle(),
+                           "UPDATE " + table.sqlName() + " SET " + name + " = ? WHERE rowid = ?");
     for (const auto& [rowid, bytes] : converted) {
       update.bindBlobCopy(1, bytes.bytes());
       update.bindInteger(2, rowid);
@@ -268,9 +268,9 @@ void SqliteStore::migrate(const std::vector<MigrationStep>& steps) {
       step.run(*this);
     } catch (const std::exception& error) {
       forgetPrepared();
-      throw StoreError(StoreErrc::migrationFailed,
-                       "the migration step \"" + step.name + "\" failed and was rolled back: " +
-                           error.what());
+      throw StoreError(
+          StoreErrc::migrationFailed,
+          "the migration step \"" + step.name + "\" failed and was rolled back: " + error.what());
     }
     forgetPrepared();
     SqliteStatement record(db_.handle(),
@@ -290,9 +290,8 @@ void SqliteStore::renameRecordType(const TableDefinition& table, std::string_vie
   const std::optional<CatalogEntry> entry = catalogEntry(db_.handle(), table.schema, former);
   if (!entry || entry->recordType != formerType) {
     throw StoreError(StoreErrc::tableMismatch,
-                     "the table " + former + " is not the record type " +
-                         std::string(formerType) + "'s" +
-                         (entry ? " (it belongs to " + entry->recordType + ")" : ""));
+                     "the table " + former + " is not the record type " + std::string(formerType) +
+                         "'s" + (entry ? " (it belongs to " + entry->recordType + ")" : ""));
   }
   const std::string prefix = schemaPrefix(table.schema);
   if (former != table.table) {
@@ -327,8 +326,9 @@ std::int64_t SqliteStore::count(const TableDefinition& table) {
 }
 
 SqliteStatement SqliteStore::keptIds() {
-  db_.execute("CREATE TEMP TABLE IF NOT EXISTS ombrix_kept_ids (id PRIMARY KEY); DELETE FROM "
-              "temp.ombrix_kept_ids");
+  db_.execute(
+      "CREATE TEMP TABLE IF NOT EXISTS ombrix_kept_ids (id PRIMARY KEY); DELETE FROM "
+      "temp.ombrix_kept_ids");
   return SqliteStatement(db_.handle(), "INSERT OR IGNORE INTO temp.ombrix_kept_ids VALUES (?)");
 }
 
@@ -362,8 +362,7 @@ std::string SqliteStore::selectSql(const TableDefinition& table, const std::stri
     order += sqlIdentifier(orderBy) + direction + ", ";
   }
   order += sqlIdentifier(table.primaryKey) + direction;
-  return "SELECT " + columns + " FROM " + table.sqlName() + condition + order +
-         " LIMIT ? OFFSET ?";
+  return "SELECT " + columns + " FROM " + table.sqlName() + condition + order + " LIMIT ? OFFSET ?";
 }
 
 void SqliteStore::bindPage(SqliteStatement& statement, int parameter,

@@ -3,10 +3,10 @@
 // (Data as its bytes, where the dictionary holds their Base64).
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <limits>
-#include <algorithm>
 #include <map>
 #include <span>
 #include <string>

@@ -5,8 +5,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <cmath>
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <filesystem>
 #include <limits>
@@ -129,10 +129,12 @@ struct FailingRecord {
 const FailingRecord failingRecords[] = {
     {"UnsignedBeyondInt64", [](Article& a) { a.checksum = std::uint64_t{INT64_MAX} + 1; },
      StoreErrc::valueOutOfRange, "checksum",
-     "SQLite store: table articles, record a5, column checksum: the integer 9223372036854775808 is beyond "
+     "SQLite store: table articles, record a5, column checksum: the integer 9223372036854775808 is "
+     "beyond "
      "SQLite's signed 64-bit range"},
     {"NotANumber", [](Article& a) { a.score = std::nan(""); }, StoreErrc::invalidValue, "score",
-     "SQLite store: table articles, record a5, column score: JSON encoding failed at score: number is not finite "
+     "SQLite store: table articles, record a5, column score: JSON encoding failed at score: number "
+     "is not finite "
      "(nan)"},
     {"TextNotUTF8", [](Article& a) { a.title = "caf\xe9"; }, StoreErrc::invalidValue, "title",
      nullptr},

@@ -16,12 +16,12 @@
 #include "ombrix/values/date.hpp"
 
 // One record type, Calendar.Event, as each version of the app declares it.
-#define OMBRIX_TEST_EVENT(Name, ...)                                                  \
-  static constexpr std::string_view qualifiedTypeName = "Calendar.Event";             \
-  static constexpr std::string_view tableName = "events";                             \
-  friend ombrix::SnakeCaseKeys<Name> codingKeyPolicy(CodingKeys);                     \
-  static constexpr CodingKeys primaryKey = CodingKeys::id;                            \
-  [[nodiscard]] std::int64_t primaryKeyValue() const { return id; }                   \
+#define OMBRIX_TEST_EVENT(Name, ...)                                      \
+  static constexpr std::string_view qualifiedTypeName = "Calendar.Event"; \
+  static constexpr std::string_view tableName = "events";                 \
+  friend ombrix::SnakeCaseKeys<Name> codingKeyPolicy(CodingKeys);         \
+  static constexpr CodingKeys primaryKey = CodingKeys::id;                \
+  [[nodiscard]] std::int64_t primaryKeyValue() const { return id; }       \
   friend bool operator==(const Name&, const Name&) = default;
 
 namespace AppV1 {
@@ -145,5 +145,23 @@ struct Bulletin {
 };
 BOOST_DESCRIBE_STRUCT(Bulletin, (), (id, widgetType, actionKey, headline, updatedAt))
 inline std::size_t hashValue(const Bulletin& bulletin) { return ombrix::DescribedHash{}(bulletin); }
+
+// Its schema "sales-eu" is not a plain name: as a file name piece and an attached database's
+// name it could collide with "sales_eu" or reach outside the directory.
+struct Misplaced {
+  static constexpr std::string_view tableName = "sales-eu.items";
+
+  std::int64_t id = 0;
+  std::optional<ombrix::Date> updatedAt;
+
+  enum class CodingKeys { id, updatedAt };
+  BOOST_DESCRIBE_NESTED_ENUM(CodingKeys, id, updatedAt)
+  friend ombrix::SnakeCaseKeys<Misplaced> codingKeyPolicy(CodingKeys);
+  static constexpr CodingKeys primaryKey = CodingKeys::id;
+  [[nodiscard]] std::int64_t primaryKeyValue() const { return id; }
+  friend bool operator==(const Misplaced&, const Misplaced&) = default;
+};
+BOOST_DESCRIBE_STRUCT(Misplaced, (), (id, updatedAt))
+inline std::size_t hashValue(const Misplaced& record) { return ombrix::DescribedHash{}(record); }
 
 }  // namespace Tickets

@@ -8,6 +8,7 @@
 
 #include <chrono>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <thread>
@@ -39,8 +40,8 @@ class StoreLifeTest : public testing::Test {
   [[nodiscard]] std::vector<std::string> columns(std::string_view table) const {
     SqliteStore store(path_);
     std::vector<std::string> result;
-    for (const auto& row : store.rows("SELECT name, type FROM pragma_table_info('" +
-                                      std::string(table) + "')")) {
+    for (const auto& row :
+         store.rows("SELECT name, type FROM pragma_table_info('" + std::string(table) + "')")) {
       result.push_back(std::string(row.at("name").as_string()) + " " +
                        std::string(row.at("type").as_string()));
     }
@@ -111,8 +112,8 @@ TEST_F(StoreLifeTest, ATableOfThePreviousVersionGainsTheNewColumnsAndKeepsItsRow
   SqliteStore v2 = open(writeTime + 1);
   v2.createTable<AppV2::Event>();
   EXPECT_EQ(columns("events"),
-            (std::vector<std::string>{"id INTEGER", "title TEXT", "starts_at REAL", "updated_at REAL",
-                                      "venue TEXT", "capacity INTEGER"}));
+            (std::vector<std::string>{"id INTEGER", "title TEXT", "starts_at REAL",
+                                      "updated_at REAL", "venue TEXT", "capacity INTEGER"}));
   const std::vector<AppV2::Event> kept = v2.all<AppV2::Event>();
   ASSERT_EQ(kept.size(), 3U);
   EXPECT_EQ(kept[0].title, "One");
@@ -187,8 +188,9 @@ TEST_F(StoreLifeTest, ExplicitMigrationsRunOnceInOrderAndAFailingOneRollsBack) {
   });
   EXPECT_EQ(ran.size(), 3U);  // only the third ran again
   EXPECT_EQ(error.code(), StoreErrc::migrationFailed);
-  EXPECT_NE(std::string(error.what()).find("the migration step \"3 half done\" failed and was "
-                                           "rolled back"),
+  EXPECT_NE(std::string(error.what())
+                .find("the migration step \"3 half done\" failed and was "
+                      "rolled back"),
             std::string::npos)
       << error.what();
   EXPECT_EQ(store.find<AppV1::Event>(5)->title, "FIVE");  // the first step's work, kept
@@ -198,6 +200,14 @@ TEST_F(StoreLifeTest, ExplicitMigrationsRunOnceInOrderAndAFailingOneRollsBack) {
     recorded.emplace_back(row.at("name").as_string());
   }
   EXPECT_EQ(recorded, (std::vector<std::string>{"1 titles in upper case", "2 a note"}));
+
+  // Steps are told apart by their names: one given twice runs nothing.
+  EXPECT_EQ(failure([&] {
+              store.migrate(
+                  {step("5 twice", "DELETE FROM events"), step("5 twice", "DELETE FROM events")});
+            }).code(),
+            StoreErrc::migrationFailed);
+  EXPECT_EQ(store.count<AppV1::Event>(), 3);
 }
 
 TEST_F(StoreLifeTest, ASecondRecordTypeOnAnOwnedTableIsRefusedNamingBothUntilRenamed) {
@@ -206,7 +216,9 @@ TEST_F(StoreLifeTest, ASecondRecordTypeOnAnOwnedTableIsRefusedNamingBothUntilRen
   store.insert(version1Events());
   for (const auto& call : std::vector<std::function<void()>>{
            [&] { store.createTable<Tickets::Event>(); },
-           [&] { store.insert(Tickets::Event{7, "concert", std::nullopt}); },
+           [&] {
+             store.insert(Tickets::Event{7, "concert", std::nullopt});
+           },
            [&] { (void)SqliteStore(path_).all<Tickets::Event>(); }}) {
     const StoreError error = failure(call);
     EXPECT_EQ(error.code(), StoreErrc::tableMismatch);
@@ -310,7 +322,8 @@ TEST_F(StoreLifeTest, EraseAndEraseAllExceptLeaveExactlyTheExpectedRows) {
   };
   EXPECT_EQ(store.erase<Tickets::Post>(std::vector<std::string>{"p2", "nope", "p'6"}), 2);
   EXPECT_EQ(keys(), (std::vector<std::string>{"p1", "p3", "p4", "p5"}));
-  EXPECT_EQ(store.eraseAllExcept<Tickets::Post>(std::vector<std::string>{"p4", "p1", "p9", "p4"}), 2);
+  EXPECT_EQ(store.eraseAllExcept<Tickets::Post>(std::vector<std::string>{"p4", "p1", "p9", "p4"}),
+            2);
   EXPECT_EQ(keys(), (std::vector<std::string>{"p1", "p4"}));
   EXPECT_EQ(store.eraseAllExcept<Tickets::Post>(std::vector<std::string>{"p1", "p4"}), 0);
   // Integer keys alike, and an erase inside a failing transaction is undone.
@@ -344,8 +357,9 @@ TEST_F(StoreLifeTest, TheDeclaredPrimaryKeyKeysTheTableAndDataIsABlob) {
   EXPECT_EQ(back->attachment, post.attachment);
   EXPECT_EQ(store.rows("SELECT typeof(attachment) AS t, hex(attachment) AS h FROM posts").front(),
             (boost::json::object{{"t", "blob"}, {"h", "0001FF"}}));
-  EXPECT_EQ(store.where<Tickets::Post>(Tickets::Post::CodingKeys::attachment, post.attachment).size(),
-            1U);
+  EXPECT_EQ(
+      store.where<Tickets::Post>(Tickets::Post::CodingKeys::attachment, post.attachment).size(),
+      1U);
 }
 
 TEST_F(StoreLifeTest, DataKeptAsBase64TextByAnEarlierStoreIsMigratedToBlobs) {
@@ -372,6 +386,20 @@ TEST_F(StoreLifeTest, DataKeptAsBase64TextByAnEarlierStoreIsMigratedToBlobs) {
   EXPECT_STREQ(error.what(),
                "SQLite store: table posts, record z, column attachment: expected a BLOB, found an "
                "INTEGER 12");
+}
+
+TEST_F(StoreLifeTest, ASchemaNameThatIsNotAPlainNameIsRefused) {
+  SqliteStore store = open();
+  for (const auto& call :
+       std::vector<std::function<void()>>{[&] { store.createTable<Tickets::Misplaced>(); },
+                                          [&] { (void)store.find<Tickets::Misplaced>(1); }}) {
+    const StoreError error = failure(call);
+    EXPECT_EQ(error.code(), StoreErrc::invalidName);
+    EXPECT_STREQ(error.what(),
+                 "SQLite store: table sales-eu.items: the schema name \"sales-eu\" is not a plain "
+                 "name (letters, digits and '_', not starting with a digit)");
+  }
+  EXPECT_EQ(store.rows("PRAGMA database_list").size(), 1U);
 }
 
 TEST_F(StoreLifeTest, ABusyDatabaseSaysSoAndNamesTheTable) {

@@ -11,7 +11,8 @@
 
 int main(int argc, char** argv) {
   if (argc != 5) {
-    std::fprintf(stderr, "usage: %s <database> <first id> <batches> <records per batch>\n", argv[0]);
+    std::fprintf(stderr, "usage: %s <database> <first id> <batches> <records per batch>\n",
+                 argv[0]);
     return 2;
   }
   try {

@@ -60,13 +60,13 @@ namespace ombrix::hostkit {
 template <class S>
 concept ColumnSink = requires(S& sink, int parameter, std::int64_t integer, double real,
                               std::string_view text, std::span<const std::uint8_t> bytes) {
-      sink.null(parameter);
-      sink.blob(parameter, bytes);
-      sink.integer(parameter, integer);
-      sink.real(parameter, real);
-      sink.text(parameter, text);
-      sink.temporaryText(parameter, text);
-    };
+  sink.null(parameter);
+  sink.blob(parameter, bytes);
+  sink.integer(parameter, integer);
+  sink.real(parameter, real);
+  sink.text(parameter, text);
+  sink.temporaryText(parameter, text);
+};
 
 namespace detail {
 

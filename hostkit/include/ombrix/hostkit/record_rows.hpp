@@ -48,7 +48,6 @@
 #include "ombrix/json/value_sink.hpp"
 #include "ombrix/reflect/coding_keys.hpp"
 #include "ombrix/reflect/described.hpp"
-#include "ombrix/reflect/detail/view_kind.hpp"
 #include "ombrix/values/data.hpp"
 #include "ombrix/values/date.hpp"
 
@@ -137,8 +136,14 @@ ColumnShape columnShape() {
   return shape;
 }
 
+template <class>
+inline constexpr bool isOptional = false;
+template <class T>
+inline constexpr bool isOptional<std::optional<T>> = true;
+
 // A column that holds another kind of value than its member reads.
-[[noreturn]] void raiseColumnKind(const SqliteStatement& row, int column, std::string_view expected);
+[[noreturn]] void raiseColumnKind(const SqliteStatement& row, int column,
+                                  std::string_view expected);
 // A JSON column's decoding failure (DecoderError, ParseError) as the store's, naming the column.
 [[noreturn]] void raiseUndecodableColumn(const std::exception& error, std::string_view column);
 
@@ -187,10 +192,10 @@ void readColumn(const SqliteStatement& row, int column, M& member) {
   const SqliteType type = value.type();
   if (type == SqliteType::null) {
     // Absent; a non-optional member keeps its default (a column added after the row was).
-    if constexpr (ombrix::detail::IsOptional<M>::value) member.reset();
+    if constexpr (isOptional<M>) member.reset();
     return;
   }
-  if constexpr (ombrix::detail::IsOptional<M>::value) {
+  if constexpr (isOptional<M>) {
     readColumn(row, column, member.emplace());
   } else if constexpr (std::same_as<M, bool>) {
     if (type != SqliteType::integer) raiseColumnKind(row, column, "an INTEGER");

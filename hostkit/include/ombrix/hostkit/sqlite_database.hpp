@@ -77,7 +77,6 @@ class SqliteStatement {
   [[nodiscard]] std::string_view sql() const noexcept;
 
  private:
-
   sqlite3* db_;
   sqlite3_stmt* statement_ = nullptr;
 };

@@ -211,7 +211,8 @@ class SqliteStore {
   // page of them when it gives a limit or an offset.
   template <KeyedDatabaseStorable T>
   [[nodiscard]] std::vector<T> all(const ReadOptions<T>& options = {}) {
-    return select<T>("", [](SqliteStatement&) { return 1; }, options);
+    return select<T>(
+        "", [](SqliteStatement&) { return 1; }, options);
   }
 
   // The rows whose `column` holds `value` (an absent optional matches NULL).
@@ -406,10 +407,9 @@ class SqliteStore {
     const TableDefinition& table = ready<T>();
     return onTable(table, [&] {
       SqliteStatement select(
-          db_.handle(),
-          selectSql(table, selectList(recordColumns<T>()), condition,
-                    options.orderBy ? options.orderBy->name() : std::string_view(),
-                    options.descending));
+          db_.handle(), selectSql(table, selectList(recordColumns<T>()), condition,
+                                  options.orderBy ? options.orderBy->name() : std::string_view(),
+                                  options.descending));
       const int parameter = bindCondition(select);
       bindPage(select, parameter, options.limit, options.offset);
       std::vector<T> records;
@@ -488,8 +488,8 @@ class SqliteStore {
   static std::string selectSql(const TableDefinition& table, const std::string& columns,
                                const std::string& condition, std::string_view orderBy,
                                bool descending);
-  static void bindPage(SqliteStatement& statement, int parameter,
-                       std::optional<std::int64_t> limit, std::int64_t offset);
+  static void bindPage(SqliteStatement& statement, int parameter, std::optional<std::int64_t> limit,
+                       std::int64_t offset);
   static std::string rowId(const SqliteStatement& row, int column);
 
   std::recursive_mutex mutex_;

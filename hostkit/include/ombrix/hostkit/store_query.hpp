@@ -27,7 +27,7 @@ template <KeyedDatabaseStorable T>
 class StoreColumn {
  public:
   StoreColumn(typename T::CodingKeys key) : name_(stringValue(key)) {}  // NOLINT: implicit
-  StoreColumn(StoreUpdatedAt) : name_(updatedAtColumnName) {}          // NOLINT: implicit
+  StoreColumn(StoreUpdatedAt) : name_(updatedAtColumnName) {}           // NOLINT: implicit
 
   [[nodiscard]] std::string_view name() const noexcept { return name_; }
 
@@ -40,7 +40,7 @@ struct ReadOptions {
   std::optional<StoreColumn<T>> orderBy{};
   bool descending = false;
   std::optional<std::int64_t> limit{};  // every row when empty; never negative
-  std::int64_t offset = 0;            // rows left out before the first; never negative
+  std::int64_t offset = 0;              // rows left out before the first; never negative
 };
 
 // The values from `from` (included) up to `before` (excluded); an empty end is open.

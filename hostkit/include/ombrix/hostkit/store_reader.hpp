@@ -4,18 +4,18 @@
 //   logger->setReadLocalDTO(ombrix::hostkit::makeLocalDTOReader<FeedDTO, ProductDTO>(store));
 //
 // The reader's first text is the record's id (the decimal text of an integer key); the other
-// two texts and the date do not take part in finding it. The tables of the types are searched in the order given; the completion
-// is called once, on the caller's thread before the reader returns, with the first record
-// found, absent when no table holds the id, or the store's error (a table that is missing
-// included).
+// two texts and the date do not take part in finding it. The tables of the types are searched in
+// the order given; the completion is called once, on the caller's thread before the reader returns,
+// with the first record found, absent when no table holds the id, or the store's error (a table
+// that is missing included).
 #include <charconv>
 #include <concepts>
 #include <exception>
-#include <system_error>
 #include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <system_error>
 #include <utility>
 
 #include "ombrix/contracts/any_dto.hpp"
