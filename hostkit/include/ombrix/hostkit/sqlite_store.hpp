@@ -158,7 +158,7 @@ class SqliteStore {
   // Removes the rows with these ids (ids not stored are no error), in one transaction; gives
   // how many were removed.
   template <KeyedDatabaseStorable T, std::ranges::input_range Ids>
-  std::int64_t erase(const Ids& ids) {
+  std::int64_t erase(Ids&& ids) {
     std::lock_guard lock(mutex_);
     const TableDefinition& table = ready<T>();
     return onTable(table, [&] {
@@ -180,7 +180,7 @@ class SqliteStore {
   // a full listing of the backend (an empty `ids` removes every row). Gives how many were
   // removed.
   template <KeyedDatabaseStorable T, std::ranges::input_range Ids>
-  std::int64_t eraseAllExcept(const Ids& ids) {
+  std::int64_t eraseAllExcept(Ids&& ids) {
     std::lock_guard lock(mutex_);
     const TableDefinition& table = ready<T>();
     return onTable(table, [&] {
