@@ -146,6 +146,39 @@ struct Bulletin {
 BOOST_DESCRIBE_STRUCT(Bulletin, (), (id, widgetType, actionKey, headline, updatedAt))
 inline std::size_t hashValue(const Bulletin& bulletin) { return ombrix::DescribedHash{}(bulletin); }
 
+// Calendar.Event as a later version names it, in a table of its own name.
+struct Happening {
+  std::int64_t id = 0;
+  std::string title;
+  std::optional<ombrix::Date> startsAt;
+  std::optional<ombrix::Date> updatedAt;
+
+  enum class CodingKeys { id, title, startsAt, updatedAt };
+  BOOST_DESCRIBE_NESTED_ENUM(CodingKeys, id, title, startsAt, updatedAt)
+  friend ombrix::SnakeCaseKeys<Happening> codingKeyPolicy(CodingKeys);
+  static constexpr CodingKeys primaryKey = CodingKeys::id;
+  [[nodiscard]] std::int64_t primaryKeyValue() const { return id; }
+  friend bool operator==(const Happening&, const Happening&) = default;
+};
+BOOST_DESCRIBE_STRUCT(Happening, (), (id, title, startsAt, updatedAt))
+inline std::size_t hashValue(const Happening& event) { return ombrix::DescribedHash{}(event); }
+
+// A DTO keyed by its serial number, not by its text id.
+struct Notice {
+  std::int64_t serial = 0;
+  std::string id, widgetType, actionKey;
+  std::optional<ombrix::Date> updatedAt;
+
+  enum class CodingKeys { serial, id, widgetType, actionKey, updatedAt };
+  BOOST_DESCRIBE_NESTED_ENUM(CodingKeys, serial, id, widgetType, actionKey, updatedAt)
+  friend ombrix::SnakeCaseKeys<Notice> codingKeyPolicy(CodingKeys);
+  static constexpr CodingKeys primaryKey = CodingKeys::serial;
+  [[nodiscard]] std::int64_t primaryKeyValue() const { return serial; }
+  friend bool operator==(const Notice&, const Notice&) = default;
+};
+BOOST_DESCRIBE_STRUCT(Notice, (), (serial, id, widgetType, actionKey, updatedAt))
+inline std::size_t hashValue(const Notice& notice) { return ombrix::DescribedHash{}(notice); }
+
 // Its schema "sales-eu" is not a plain name: as a file name piece and an attached database's
 // name it could collide with "sales_eu" or reach outside the directory.
 struct Misplaced {

@@ -89,11 +89,18 @@ TEST_F(StoreLifeTest, ASchemaQualifiedTableIsReadAndWrittenByAStoreOpenedAnew) {
   }
   {
     auto store = std::make_shared<SqliteStore>(path_);
-    const auto reader = ombrix::hostkit::makeLocalDTOReader<Tickets::Bulletin>(store);
-    ombrix::LocalDTOResult result;
-    reader("b1", "", "", std::nullopt, [&](ombrix::LocalDTOResult r) { result = std::move(r); });
-    const auto* found = std::get_if<std::optional<ombrix::AnyDTO>>(&result);
-    ASSERT_TRUE(found != nullptr && found->has_value());
+    store->createTable<Tickets::Notice>();
+    store->insert(Tickets::Notice{42, "n-1", "banner", "open", std::nullopt});
+    // A Notice is keyed by its serial: the reader finds it by its id column.
+    const auto reader =
+        ombrix::hostkit::makeLocalDTOReader<Tickets::Notice, Tickets::Bulletin>(store);
+    for (const char* id : {"b1", "n-1", "42"}) {
+      ombrix::LocalDTOResult result;
+      reader(id, "", "", std::nullopt, [&](ombrix::LocalDTOResult r) { result = std::move(r); });
+      const auto* found = std::get_if<std::optional<ombrix::AnyDTO>>(&result);
+      ASSERT_NE(found, nullptr) << id;
+      EXPECT_EQ(found->has_value(), std::string_view(id) != "42") << id;
+    }
   }
   EXPECT_EQ(SqliteStore(directory_.file("app.sales.db"))
                 .rows("SELECT count(*) AS n FROM orders")
@@ -236,6 +243,32 @@ TEST_F(StoreLifeTest, ASecondRecordTypeOnAnOwnedTableIsRefusedNamingBothUntilRen
   store.insert(Tickets::Event{7, "concert", std::nullopt});
   EXPECT_EQ(store.count<Tickets::Event>(), 4);
   EXPECT_EQ(failure([&] { (void)store.count<AppV1::Event>(); }).code(), StoreErrc::tableMismatch);
+}
+
+TEST_F(StoreLifeTest, ARenamedRecordTypeTakesItsTableAlongUnderItsNewName) {
+  {
+    SqliteStore store = open();
+    store.createTable<AppV1::Event>();
+    store.insert(version1Events());
+  }
+  SqliteStore store = open();
+  const auto rename = [](SqliteStore& s) {
+    s.renameRecordType<Tickets::Happening>("Calendar.Event", "events");
+  };
+  store.migrate({{"Calendar.Event is Tickets.Happening", rename}});
+  EXPECT_EQ(store.all<Tickets::Happening>().front().title, "One");
+  EXPECT_EQ(
+      store.rows("SELECT table_name, record_type, version FROM ombrix_tables").front(),
+      (boost::json::object{
+          {"table_name", "happenings"}, {"record_type", "Tickets.Happening"}, {"version", 2}}));
+  EXPECT_TRUE(store.rows("SELECT 1 FROM sqlite_master WHERE name = 'events'").empty());
+  // Only a table of the former type is renamed.
+  const StoreError error =
+      failure([&] { store.renameRecordType<AppV1::Event>("Agenda.Event", "happenings"); });
+  EXPECT_EQ(error.code(), StoreErrc::tableMismatch);
+  EXPECT_STREQ(error.what(),
+               "SQLite store: table events: the table happenings is not the record type "
+               "Agenda.Event's (it belongs to Tickets.Happening)");
 }
 
 TEST_F(StoreLifeTest, RowsComeInPrimaryKeyOrderOrAsAskedAndInPages) {

@@ -3,26 +3,28 @@
 //
 //   logger->setReadLocalDTO(ombrix::hostkit::makeLocalDTOReader<FeedDTO, ProductDTO>(store));
 //
-// The reader's first text is the record's id (the decimal text of an integer key); the other
-// two texts and the date do not take part in finding it. The tables of the types are searched in
+// The reader's first text is the record's id, found in the column "id": through the primary
+// key when that is the table's key column, else by that column's value. The other two texts
+// and the date do not take part in finding it. The tables of the types are searched in
 // the order given; the completion is called once, on the caller's thread before the reader returns,
 // with the first record found, absent when no table holds the id, or the store's error (a table
 // that is missing included).
-#include <charconv>
 #include <concepts>
 #include <exception>
 #include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
-#include <system_error>
 #include <utility>
+#include <vector>
 
 #include "ombrix/contracts/any_dto.hpp"
 #include "ombrix/contracts/dto.hpp"
 #include "ombrix/hostkit/sqlite_store.hpp"
 #include "ombrix/logging/local_dto_reader.hpp"
+#include "ombrix/reflect/coding_keys.hpp"
 #include "ombrix/storage/keyed_database_storable.hpp"
+#include "ombrix/storage/table_schema_iterable.hpp"
 
 namespace ombrix::hostkit {
 
@@ -38,14 +40,17 @@ template <class... Records>
       const auto lookUp = [&]<class Record>() {
         if (found) return;
         std::optional<Record> record;
-        if constexpr (std::integral<PrimaryKeyOf<Record>>) {
-          PrimaryKeyOf<Record> number{};
-          const auto [end, error] = std::from_chars(key.data(), key.data() + key.size(), number);
-          if (error == std::errc() && end == key.data() + key.size()) {
-            record = store->find<Record>(number);
-          }
-        } else {
-          record = store->find<Record>(key);
+        bool keyedById = false;
+        if constexpr (std::constructible_from<PrimaryKeyOf<Record>, const std::string&>) {
+          keyedById = tableDefinition<Record>().primaryKey == ombrix::detail::idColumnName;
+          if (keyedById) record = store->find<Record>(PrimaryKeyOf<Record>(key));
+        }
+        using Keys = typename Record::CodingKeys;
+        for (const Keys column : allCases<Keys>()) {
+          if (keyedById || stringValue(column) != ombrix::detail::idColumnName) continue;
+          std::vector<Record> rows = store->where<Record>(column, key, {.limit = 1});
+          if (!rows.empty()) record = std::move(rows.front());
+          break;
         }
         if (record) found.emplace(std::move(*record));
       };
