@@ -453,6 +453,26 @@ TEST_F(StoreLifeTest, ABusyDatabaseSaysSoAndNamesTheTable) {
   EXPECT_EQ(waiting.count<AppV1::Event>(), 4);
 }
 
+// The connection has no lock of SQLite's own: the store's lock serialises every use of it.
+TEST_F(StoreLifeTest, OneStoreIsUsedFromSeveralThreadsAtOnce) {
+  SqliteStore store = open();
+  store.createTable<AppV1::Event>();
+  constexpr int threads = 4, batches = 25;
+  std::vector<std::thread> workers;
+  for (int t = 0; t < threads; ++t) {
+    workers.emplace_back([&store, t] {
+      for (int b = 0; b < batches; ++b) {
+        const std::int64_t id = t * 1000 + b;
+        store.insert(AppV1::Event{id, "e", std::nullopt, std::nullopt});
+        EXPECT_EQ(store.find<AppV1::Event>(id)->id, id);
+        EXPECT_GE(store.all<AppV1::Event>().size(), static_cast<std::size_t>(b + 1));
+      }
+    });
+  }
+  for (std::thread& worker : workers) worker.join();
+  EXPECT_EQ(store.count<AppV1::Event>(), threads * batches);
+}
+
 TEST_F(StoreLifeTest, TwoProcessesBatchesBothLand) {
   open().createTable<HostApp::UserProfile>();
   constexpr int batches = 40, perBatch = 250;
