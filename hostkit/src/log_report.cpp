@@ -371,6 +371,11 @@ void appendEscaped(std::string& out, std::string_view text) {
 
 void appendNumber(std::string& out, std::int64_t number) { out += std::to_string(number); }
 
+// Milliseconds since 1970, rounded down.
+std::int64_t millisecondsOf(Date time) {
+  return std::chrono::floor<std::chrono::milliseconds>(time.time_since_epoch()).count();
+}
+
 // A number with one decimal ("73.8").
 void appendTenths(std::string& out, double value) {
   std::array<char, 32> digits{};
@@ -760,11 +765,13 @@ class DataWriter {
  public:
   enum class Part { first, rest };
 
-  DataWriter(Page& page, Date epoch, Part part) : page_(page), epoch_(epoch), part_(part) {}
+  DataWriter(Page& page, Date epoch, Part part)
+      : page_(page), epochMilliseconds_(millisecondsOf(epoch)), part_(part) {}
 
-  // An entry's time in milliseconds after the epoch.
+  // An entry's time in milliseconds after the epoch (the page's data-epoch): a difference of
+  // milliseconds, which fits where one of nanoseconds across the clock's range would not.
   void time(std::string& out, Date time) const {
-    appendNumber(out, std::chrono::floor<std::chrono::milliseconds>(time - epoch_).count());
+    appendNumber(out, millisecondsOf(time) - epochMilliseconds_);
   }
 
   // Calls appendEntry(json, i) for each index of this part, comma-separated: the first block
@@ -802,7 +809,7 @@ class DataWriter {
   }
 
   Page& page_;
-  Date epoch_;
+  std::int64_t epochMilliseconds_;
   Part part_;
 };
 
@@ -947,8 +954,7 @@ void writePage(Page& page, const LogSnapshot& snapshot, const LogSummary& summar
   std::string& out = page.text();
   out += pageStart;
   out += "<body data-epoch=\"";
-  appendNumber(
-      out, std::chrono::floor<std::chrono::milliseconds>(listed.epoch.time_since_epoch()).count());
+  appendNumber(out, millisecondsOf(listed.epoch));
   out += "\">\n";
   appendHeader(out, summary, entriesOf(snapshot));
   out += "<main>\n";

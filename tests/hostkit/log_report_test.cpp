@@ -213,7 +213,8 @@ TEST(LogReport, TheTimelineCountsEveryEntryOfALongLogAcrossTheWholeClock) {
                              (responses - 1);
   LogSnapshot snapshot;
   for (std::uint64_t i = 0; i < responses; ++i) {
-    const auto at = first + ombrix::Date::duration(static_cast<ombrix::Date::rep>(i * step));
+    const auto at = ombrix::Date(ombrix::Date::duration(static_cast<ombrix::Date::rep>(
+        static_cast<std::uint64_t>(first.time_since_epoch().count()) + i * step)));
     snapshot.apiResponses.emplace_back("r", "R", "{}", "w", "a", "f", 1, "g", at, std::nullopt);
   }
   snapshot.errors.emplace_back(boost::uuids::uuid{}, nullptr, "f", 1, "g", last);
