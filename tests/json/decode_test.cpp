@@ -192,6 +192,21 @@ struct DecodingFailureCase {
 };
 void PrintTo(const DecodingFailureCase& c, std::ostream* out) { *out << c.name; }
 
+// Shop::Containers' text with one member's value replaced.
+std::string containersWith(std::string_view key, std::string_view value) {
+  const std::pair<std::string_view, std::string_view> members[] = {
+      {"triple", "[1,2,3]"}, {"queue", "[]"}, {"list", "[]"}, {"names", "[]"}, {"shared", "null"},
+      {"unique", "null"},    {"bits", "[]"},  {"tiny", "0"},  {"port", "0"}};
+  std::string text;
+  for (const auto& [name, standard] : members) {
+    text += text.empty() ? "{\"" : ",\"";
+    text += name;
+    text += "\":";
+    text += name == key ? value : standard;
+  }
+  return text + "}";
+}
+
 const DecodingFailureCase decodingFailures[] = {
     {"missing member", [] { (void)decode<Shop::Required>(R"({"count":1})"); },
      DecoderErrc::keyNotFound, "name", "JSON decoding failed at name: key not found"},
@@ -243,6 +258,85 @@ const DecodingFailureCase decodingFailures[] = {
      DecoderErrc::dataCorrupted, "", "JSON decoding failed: expected 2 elements, found 3"},
     {"bool from a number", [] { (void)decode<bool>("1"); }, DecoderErrc::typeMismatch, "",
      "JSON decoding failed: expected a bool, found a number"},
+    {"record from null", [] { (void)decode<Shop::Tag>("null"); }, DecoderErrc::typeMismatch, "",
+     "JSON decoding failed: expected an object, found null"},
+    {"record from a bool", [] { (void)decode<Shop::Tag>("true"); }, DecoderErrc::typeMismatch, "",
+     "JSON decoding failed: expected an object, found a bool"},
+    {"record from text", [] { (void)decode<Shop::Tag>(R"("t")"); }, DecoderErrc::typeMismatch, "",
+     "JSON decoding failed: expected an object, found text"},
+    {"record from a number", [] { (void)decode<std::vector<Shop::Tag>>("[1.5]"); },
+     DecoderErrc::typeMismatch, "[0]",
+     "JSON decoding failed at [0]: expected an object, found a number"},
+    {"sequence from an object", [] { (void)decode<std::vector<std::int64_t>>("{}"); },
+     DecoderErrc::typeMismatch, "", "JSON decoding failed: expected an array, found an object"},
+    {"set from text", [] { (void)decode<Shop::Containers>(containersWith("names", R"("x")")); },
+     DecoderErrc::typeMismatch, "names",
+     "JSON decoding failed at names: expected an array, found text"},
+    {"map from an array", [] { (void)decode<std::map<std::string, std::int64_t>>("[]"); },
+     DecoderErrc::typeMismatch, "", "JSON decoding failed: expected an object, found an array"},
+    {"text from a bool", [] { (void)decode<std::string>("false"); }, DecoderErrc::typeMismatch, "",
+     "JSON decoding failed: expected text, found a bool"},
+    {"number from null in a sequence", [] { (void)decode<std::vector<double>>("[1,null]"); },
+     DecoderErrc::typeMismatch, "[1]",
+     "JSON decoding failed at [1]: expected a number, found null"},
+    {"integer from an array", [] { (void)decode<std::int64_t>("[]"); }, DecoderErrc::typeMismatch,
+     "", "JSON decoding failed: expected a number, found an array"},
+    {"unsigned from an object", [] { (void)decode<std::uint16_t>("{}"); },
+     DecoderErrc::typeMismatch, "", "JSON decoding failed: expected a number, found an object"},
+    {"null from a number", [] { (void)decode<std::nullptr_t>("0"); }, DecoderErrc::typeMismatch, "",
+     "JSON decoding failed: expected null, found a number"},
+    {"date from text", [] { (void)decode<ombrix::Date>(R"("2020-01-01")"); },
+     DecoderErrc::typeMismatch, "", "JSON decoding failed: expected a number, found text"},
+    {"data from a number", [] { (void)decode<ombrix::Data>("1"); }, DecoderErrc::typeMismatch, "",
+     "JSON decoding failed: expected text, found a number"},
+    {"UUID from null in a map",
+     [] { (void)decode<std::map<std::string, boost::uuids::uuid>>(R"({"a.b":null})"); },
+     DecoderErrc::typeMismatch, R"(["a.b"])",
+     R"(JSON decoding failed at ["a.b"]: expected text, found null)"},
+    {"UUID too short", [] { (void)decode<boost::uuids::uuid>(R"("6F9619FF")"); },
+     DecoderErrc::dataCorrupted, "", "JSON decoding failed: invalid UUID text"},
+    {"unsigned 16 bits out of range",
+     [] { (void)decode<Shop::Containers>(containersWith("port", "70000")); },
+     DecoderErrc::dataCorrupted, "port",
+     "JSON decoding failed at port: 70000 does not fit the member's type"},
+    {"unsigned beyond 64 bits", [] { (void)decode<std::uint64_t>("18446744073709551616"); },
+     DecoderErrc::dataCorrupted, "",
+     "JSON decoding failed: 18446744073709552000 does not fit the member's type"},
+    {"unsigned from a large int64", [] { (void)decode<std::uint8_t>("256"); },
+     DecoderErrc::dataCorrupted, "", "JSON decoding failed: 256 does not fit the member's type"},
+    {"signed from a large uint64", [] { (void)decode<std::int64_t>("9223372036854775808"); },
+     DecoderErrc::dataCorrupted, "",
+     "JSON decoding failed: 9223372036854775808 does not fit the member's type"},
+    {"negative double for unsigned", [] { (void)decode<std::uint32_t>("-1.0"); },
+     DecoderErrc::dataCorrupted, "", "JSON decoding failed: -1 does not fit the member's type"},
+    {"float out of range", [] { (void)decode<float>("3.5e38"); }, DecoderErrc::dataCorrupted, "",
+     "JSON decoding failed: 3.5e+38 does not fit the member's type"},
+    {"fraction in an array element", [] { (void)decode<std::set<std::int64_t>>("[1,2.5]"); },
+     DecoderErrc::dataCorrupted, "[1]", "JSON decoding failed at [1]: number is not an integer"},
+    {"missing member inside a top-level array",
+     [] { (void)decode<std::vector<Shop::Required>>(R"([{"name":"a","count":1},{"name":"b"}])"); },
+     DecoderErrc::keyNotFound, "[1].count", "JSON decoding failed at [1].count: key not found"},
+    {"missing member behind a pointer",
+     [] { (void)decode<Shop::Containers>(containersWith("shared", "{}")); },
+     DecoderErrc::keyNotFound, "shared.name", "JSON decoding failed at shared.name: key not found"},
+    {"null member inside an optional record",
+     [] { (void)decode<Shop::Order>(R"({"name":"a","count":1,"lines":[{"sku":null}]})"); },
+     DecoderErrc::valueNotFound, "lines[0].sku",
+     "JSON decoding failed at lines[0].sku: null for a member that is not optional"},
+    {"the first member in declaration order fails first",
+     [] { (void)decode<Shop::Required>(R"({"count":"x","name":5})"); }, DecoderErrc::typeMismatch,
+     "name", "JSON decoding failed at name: expected text, found a number"},
+    {"a duplicate key's last value counts",
+     [] { (void)decode<Shop::Required>(R"({"name":"a","count":1,"count":"x"})"); },
+     DecoderErrc::typeMismatch, "count",
+     "JSON decoding failed at count: expected a number, found text"},
+    {"wrong array length inside a record",
+     [] { (void)decode<Shop::Containers>(containersWith("triple", "[1]")); },
+     DecoderErrc::dataCorrupted, "triple",
+     "JSON decoding failed at triple: expected 3 elements, found 1"},
+    {"own decoding's failure keeps its own path",
+     [] { (void)decode<std::vector<Shop::Point>>(R"([[1,2],"x"])"); }, DecoderErrc::typeMismatch,
+     "", "JSON decoding failed: expected an array, found text"},
 };
 
 class DecodingFailures : public ::testing::TestWithParam<DecodingFailureCase> {};
@@ -263,8 +357,51 @@ TEST_P(DecodingFailures, NameTheCodingPathAndTheReason) {
 INSTANTIATE_TEST_SUITE_P(Decode, DecodingFailures, ::testing::ValuesIn(decodingFailures),
                          ombrix::testing::CaseName{});
 
+// Text that is not JSON fails as json::parse fails on it, at the same place, also where the
+// decoder has read part of the value or would fail on it otherwise.
 TEST(Decode, TextThatIsNotJSONFailsWithTheParsersError) {
-  EXPECT_THROW((void)decode<Shop::Tag>(R"({"name":)"), ombrix::json::ParseError);
+  const char* const texts[] = {
+      R"({"name":)",
+      R"({"name":"a"} x)",
+      R"({"name":"a",})",
+      "{\"name\":\"a\xFF\"}",
+      R"({"name":"a","x":1e400})",
+      R"({"name":5,"x":[1,]})",
+      R"({"name":"a","color":"b\q"})",
+      R"({"name":"\uDC00"})",
+      "{\"name\":\"a\n\"}",
+      "[{\"name\":\"a\"},\n {\"name\":tru}]",
+      R"({"name":"a","x":01})",
+      "",
+      "   ",
+  };
+  for (const char* text : texts) {
+    std::string expected;
+    std::optional<ombrix::json::TextLocation> expectedLocation;
+    try {
+      (void)ombrix::json::parse(text);
+      ADD_FAILURE() << "parsed " << text;
+    } catch (const ombrix::json::ParseError& error) {
+      expected = error.what();
+      expectedLocation = error.location();
+    }
+    for (void (*decodeIt)(const char*) :
+         {+[](const char* t) { (void)decode<Shop::Tag>(t); },
+          +[](const char* t) { (void)decode<std::vector<Shop::Tag>>(t); }}) {
+      try {
+        decodeIt(text);
+        ADD_FAILURE() << "decoded " << text;
+      } catch (const ombrix::json::ParseError& error) {
+        EXPECT_EQ(error.what(), expected) << text;
+        EXPECT_EQ(error.location().has_value(), expectedLocation.has_value()) << text;
+        EXPECT_EQ(error.location().value_or(ombrix::json::TextLocation{}).offset,
+                  expectedLocation.value_or(ombrix::json::TextLocation{}).offset)
+            << text;
+      } catch (const DecoderError& error) {
+        ADD_FAILURE() << text << ": " << error.what();
+      }
+    }
+  }
 }
 
 // A value built in memory may nest deeper than any parsed text; reading it stops at the
