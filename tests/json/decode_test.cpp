@@ -8,6 +8,7 @@
 #include <chrono>
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <limits>
 #include <list>
 #include <map>
@@ -441,12 +442,12 @@ TEST(Decode, OwnDecodingsReadThemselves) {
             (std::vector<Shop::Point>{{1, 2}, {3, 4}}));
 }
 
-// Text decoded on the direct way gives what the tree gives; any text the direct way is not
-// sure of is left to the tree (decode then gives the tree's value or error).
+// Text is read straight into the value where it can be (the reader of text does not give up),
+// and always gives what decoding its tree gives: the same value or the same error.
 struct DirectCase {
   std::string name;
   std::string text;
-  bool direct;  // whether the direct way decodes it
+  bool direct;  // whether the reader of text reads it itself
 };
 
 const DirectCase directCases[] = {
@@ -463,9 +464,19 @@ const DirectCase directCases[] = {
      true},
     {"escapes",
      R"({"name":"a\"b\\c\u00e9\/\ud83d\ude00","count":1,"lines":[],"labels":{"k\n":"\t"}})", true},
+    {"escaped keys", R"({"n\u0061me":"a","count":1,"lines":[]})", true},
+    {"multi-byte text",
+     "{\"name\":\"\xC3\xA9\xE2\x80\x94\xF0\x9F\x98\x80 long enough\",\"count\":1,\"lines\":[]}",
+     true},
     {"integral doubles and negative zero",
      R"({"name":"a","count":3.0,"lines":[],"port":-0,"ratio":-0})", true},
-    {"surrounding whitespace", " \n{ \"name\" : \"a\" , \"count\" : 1 , \"lines\" : [] }\t", true},
+    {"numbers of every form",
+     R"({"name":"a","count":-12,"lines":[{"sku":"s","price":-1.25e-3},{"sku":"t","price":12345678901234567890}],)"
+     R"("at":-1e3,"ratio":3.4028234663852886e38})",
+     true},
+    {"dates beyond 15 digits", R"({"name":"a","count":1,"lines":[],"at":725846400.12345678})",
+     true},
+    {"surrounding whitespace", " \n{ \"name\" : \"a\" , \"count\" : 1 , \"lines\" : [ ] }\t", true},
     {"duplicate member", R"({"name":"a","count":1,"lines":[],"count":2})", false},
     {"duplicate map key", R"({"name":"a","count":1,"lines":[],"labels":{"k":"v","k":"w"}})", false},
     {"missing member", R"({"count":1,"lines":[]})", false},
@@ -474,29 +485,60 @@ const DirectCase directCases[] = {
     {"out of the members range", R"({"name":"a","count":1,"lines":[],"port":70000})", false},
     {"fraction for an integer", R"({"name":"a","count":1.5,"lines":[]})", false},
     {"number beyond double", R"({"name":"a","count":1,"lines":[],"x":1e400})", false},
+    {"number below double", R"({"name":"a","count":1,"lines":[],"ratio":1e-400})", false},
+    {"date beyond the clock", R"({"name":"a","count":1,"lines":[],"at":1e10})", false},
+    {"float beyond float", R"({"name":"a","count":1,"lines":[],"ratio":1e39})", false},
     {"extra text", R"({"name":"a","count":1,"lines":[]} 2)", false},
     {"not JSON", R"({"name":"a","count":1,"lines":[],})", false},
+    {"lone surrogate", R"({"name":"\ud83d","count":1,"lines":[]})", false},
+    {"a leading zero", R"({"name":"a","count":01,"lines":[]})", false},
     {"an array", R"([{"name":"a","count":1,"lines":[]}])", false},
 };
 
 class DirectDecoding : public ::testing::TestWithParam<DirectCase> {};
 
-TEST_P(DirectDecoding, GivesWhatTheTreeGivesOrLeavesTheTextToIt) {
-  const DirectCase& c = GetParam();
-  const std::optional<Shop::Order> direct =
-      ombrix::json::detail::decodeDirectly<Shop::Order>(c.text);
-  ASSERT_EQ(direct.has_value(), c.direct);
-  if (direct) {
-    EXPECT_EQ(*direct, decode<Shop::Order>(ombrix::json::parse(c.text)));
+template <class T>
+std::string outcome(const std::function<T()>& decodeIt) {
+  try {
+    return "value " + encode(decodeIt());
+  } catch (const std::exception& error) {
+    return std::string("error ") + error.what();
   }
+}
+
+TEST_P(DirectDecoding, GivesWhatTheTreeGives) {
+  const DirectCase& c = GetParam();
+  Shop::Order order;
+  EXPECT_EQ(ombrix::json::detail::TextReader::readDocument(
+                c.text, &order, &ombrix::json::detail::readErased<Shop::Order>),
+            c.direct);
+  EXPECT_EQ(outcome<Shop::Order>([&] { return decode<Shop::Order>(c.text); }),
+            outcome<Shop::Order>([&] { return decode<Shop::Order>(ombrix::json::parse(c.text)); }));
 }
 INSTANTIATE_TEST_SUITE_P(Decode, DirectDecoding, ::testing::ValuesIn(directCases),
                          ombrix::testing::CaseName{});
 
-TEST(Decode, LeavesTypesOutsideTheDirectWayToTheTree) {
-  const std::string text = encode(Shop::Everything{});
-  EXPECT_EQ(ombrix::json::detail::decodeDirectly<Shop::Everything>(text), std::nullopt);
-  EXPECT_EQ(decode<Shop::Everything>(text), Shop::Everything{});
+// Every kind the encoder writes is read straight from text, in records at any depth and at the
+// top level.
+TEST(Decode, ReadsEveryKindStraightFromText) {
+  using ombrix::json::detail::readErased;
+  using ombrix::json::detail::TextReader;
+  const Shop::Everything everything = Shop::sampleEverything();
+  Shop::Everything read;
+  EXPECT_TRUE(TextReader::readDocument(encode(everything), &read, &readErased<Shop::Everything>));
+  EXPECT_EQ(read, everything);
+  const std::vector<Shop::Everything> list{everything, Shop::Everything{}};
+  std::vector<Shop::Everything> readList;
+  EXPECT_TRUE(TextReader::readDocument(encode(list), &readList,
+                                       &readErased<std::vector<Shop::Everything>>));
+  EXPECT_EQ(readList, list);
+  Shop::Containers containers;
+  EXPECT_TRUE(TextReader::readDocument(
+      R"({"triple":[1,2,3],"queue":["a"],"list":[0.5],"names":["x"],"shared":{"name":"s"},)"
+      R"("unique":{"name":"u"},"bits":[true],"tiny":-1,"port":1})",
+      &containers, &readErased<Shop::Containers>));
+  ASSERT_NE(containers.unique, nullptr);
+  EXPECT_EQ(containers.unique->name, "u");
 }
 
 }  // namespace

@@ -1,0 +1,537 @@
+// The decoder's reader of JSON text: a tokenizer made for reading typed values (see
+// text_reader.hpp). It accepts only what json::parse accepts, and reads each value as the
+// tree would hold it, so that a value it reads is the one decoding the tree gives.
+#include "ombrix/json/detail/text_reader.hpp"
+
+#include <algorithm>
+#include <bit>
+#include <charconv>
+#include <cmath>
+#include <limits>
+#include <string>
+#include <system_error>
+#include <vector>
+
+#include <boost/json/value.hpp>
+
+#include "json/decoded_values.hpp"
+#include "ombrix/detail/utf8.hpp"
+#include "ombrix/json/detail/decoding_failure.hpp"
+#include "ombrix/json/encoding_depth.hpp"
+#include "ombrix/json/parse.hpp"
+
+namespace ombrix::json::detail {
+
+namespace {
+
+struct GaveUp {};
+
+// Below both the parser's and the decoder's depth limits: the tree words a failure there.
+constexpr std::size_t maxDepth = std::min(maxParseDepth, maxEncodingDepth) - 1;
+
+constexpr std::uint64_t repeated(unsigned char byte) noexcept {
+  return 0x0101010101010101ULL * byte;
+}
+
+constexpr std::uint64_t zeroBytes(std::uint64_t word) noexcept {
+  return (word - repeated(1)) & ~word & repeated(0x80);
+}
+
+// The bytes of `word` that end a plain run of string text: '"', '\', a control character or a
+// byte of a multi-byte UTF-8 sequence; the lowest one flagged is exact.
+constexpr std::uint64_t stringStops(std::uint64_t word) noexcept {
+  const std::uint64_t below0x20 = (word - repeated(0x20)) & ~word & repeated(0x80);
+  return zeroBytes(word ^ repeated('"')) | zeroBytes(word ^ repeated('\\')) | below0x20 |
+         (word & repeated(0x80));
+}
+
+constexpr bool isPlainStringByte(unsigned char c) noexcept {
+  return c >= 0x20 && c < 0x80 && c != '"' && c != '\\';
+}
+
+constexpr bool isDigit(char c) noexcept { return c >= '0' && c <= '9'; }
+
+int hexValue(char c) noexcept {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  return -1;
+}
+
+void appendUTF8(std::string& out, std::uint32_t code) {
+  if (code < 0x80) {
+    out += static_cast<char>(code);
+  } else if (code < 0x800) {
+    out += static_cast<char>(0xC0 | (code >> 6));
+    out += static_cast<char>(0x80 | (code & 0x3F));
+  } else if (code < 0x10000) {
+    out += static_cast<char>(0xE0 | (code >> 12));
+    out += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
+    out += static_cast<char>(0x80 | (code & 0x3F));
+  } else {
+    out += static_cast<char>(0xF0 | (code >> 18));
+    out += static_cast<char>(0x80 | ((code >> 12) & 0x3F));
+    out += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
+    out += static_cast<char>(0x80 | (code & 0x3F));
+  }
+}
+
+}  // namespace
+
+// A number token as the tree would hold it: an integer when it has neither fraction nor
+// exponent and fits 64 bits ("-0" excepted), else a double. Its decimal: `significand` (its
+// first 19 significant digits, `exact` when there are no more) times ten to `exponent`.
+struct TextReader::Number {
+  const char* start = nullptr;
+  const char* end = nullptr;
+  bool negative = false;
+  bool integer = false;
+  std::uint64_t magnitude = 0;  // of an integer
+  std::uint64_t significand = 0;
+  int significantDigits = 0;
+  int exponent = 0;
+  bool exact = true;
+
+  [[nodiscard]] double toDouble() const {
+    if (integer) {
+      return negative ? static_cast<double>(negated()) : static_cast<double>(magnitude);
+    }
+    double value = 0;
+    const auto [stop, status] = std::from_chars(start, end, value);
+    if (status != std::errc{} || stop != end) giveUp();  // beyond double's range: the tree says
+    return value;
+  }
+  [[nodiscard]] std::int64_t negated() const noexcept {
+    return -static_cast<std::int64_t>(magnitude - 1) - 1;  // -2^63 included
+  }
+  [[nodiscard]] boost::json::value asTree() const {
+    if (!integer) return toDouble();
+    if (negative) return negated();
+    if (magnitude <= static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max())) {
+      return static_cast<std::int64_t>(magnitude);
+    }
+    return magnitude;
+  }
+};
+
+void TextReader::giveUp() { throw GaveUp{}; }
+
+bool TextReader::readDocument(std::string_view text, void* target, ReadInto read) noexcept {
+  try {
+    TextReader reader(text);
+    read(reader, target);
+    reader.skipWhitespace();
+    return reader.at_ == reader.end_;
+  } catch (...) {
+    // Any failure, a failed allocation included, is the tree's to word or to meet again.
+    return false;
+  }
+}
+
+void TextReader::skipWhitespace() noexcept {
+  while (at_ < end_ && (*at_ == ' ' || *at_ == '\n' || *at_ == '\r' || *at_ == '\t')) ++at_;
+}
+
+char TextReader::peek() {
+  if (at_ < end_ && static_cast<unsigned char>(*at_) > ' ') return *at_;
+  skipWhitespace();
+  if (at_ == end_) giveUp();
+  return *at_;
+}
+
+void TextReader::expect(char c) {
+  if (peek() != c) giveUp();
+  ++at_;
+}
+
+void TextReader::enterLevel() {
+  if (++depth_ > maxDepth) giveUp();
+}
+
+void TextReader::beginArray() {
+  expect('[');
+  enterLevel();
+  first_ = true;
+}
+
+bool TextReader::nextElement() {
+  const char c = peek();
+  if (std::exchange(first_, false)) {
+    if (c != ']') return true;
+  } else if (c == ',') {
+    ++at_;
+    return true;
+  } else if (c != ']') {
+    giveUp();
+  }
+  ++at_;
+  --depth_;
+  return false;
+}
+
+void TextReader::beginObject() {
+  expect('{');
+  enterLevel();
+  first_ = true;
+}
+
+bool TextReader::nextKey(std::string_view& key) {
+  const char c = peek();
+  if (std::exchange(first_, false)) {
+    if (c == '}') {
+      ++at_;
+      --depth_;
+      return false;
+    }
+  } else if (c == ',') {
+    ++at_;
+  } else if (c == '}') {
+    ++at_;
+    --depth_;
+    return false;
+  } else {
+    giveUp();
+  }
+  key = readKey();
+  return true;
+}
+
+std::string_view TextReader::readKey() {
+  expect('"');
+  const std::string_view key = readString(keyScratch_);
+  expect(':');
+  return key;
+}
+
+std::string_view TextReader::readString(std::string& scratch) {
+  const char* const start = at_;
+  while (true) {
+    while (end_ - at_ >= 8) {
+      const std::uint64_t stops = stringStops(loadBytes<8>(at_));
+      if (stops != 0) {
+        at_ += std::countr_zero(stops) / 8;
+        break;
+      }
+      at_ += 8;
+    }
+    while (at_ < end_ && isPlainStringByte(static_cast<unsigned char>(*at_))) ++at_;
+    if (at_ == end_) giveUp();
+    const char c = *at_;
+    if (c == '"') {
+      ++at_;
+      return {start, static_cast<std::size_t>(at_ - 1 - start)};
+    }
+    if (c == '\\') break;
+    if (static_cast<unsigned char>(c) < 0x20) giveUp();
+    const std::size_t length = ombrix::detail::utf8SequenceLength(
+        std::string_view(at_, static_cast<std::size_t>(end_ - at_)), 0);
+    if (length == 0) giveUp();
+    at_ += length;
+  }
+  // Escapes: the text is built in `scratch`.
+  scratch.assign(start, at_);
+  while (true) {
+    const char c = *at_;
+    if (c == '"') {
+      ++at_;
+      return scratch;
+    }
+    if (c == '\\') {
+      if (end_ - at_ < 2) giveUp();
+      const char escaped = at_[1];
+      at_ += 2;
+      switch (escaped) {
+        case '"': scratch += '"'; break;
+        case '\\': scratch += '\\'; break;
+        case '/': scratch += '/'; break;
+        case 'b': scratch += '\b'; break;
+        case 'f': scratch += '\f'; break;
+        case 'n': scratch += '\n'; break;
+        case 'r': scratch += '\r'; break;
+        case 't': scratch += '\t'; break;
+        case 'u': {
+          const auto hex4 = [&]() -> std::uint32_t {
+            if (end_ - at_ < 4) giveUp();
+            std::uint32_t code = 0;
+            for (int i = 0; i < 4; ++i) {
+              const int digit = hexValue(at_[i]);
+              if (digit < 0) giveUp();
+              code = code << 4 | static_cast<std::uint32_t>(digit);
+            }
+            at_ += 4;
+            return code;
+          };
+          std::uint32_t code = hex4();
+          if (code >= 0xDC00 && code <= 0xDFFF) giveUp();
+          if (code >= 0xD800 && code <= 0xDBFF) {
+            if (end_ - at_ < 2 || at_[0] != '\\' || at_[1] != 'u') giveUp();
+            at_ += 2;
+            const std::uint32_t low = hex4();
+            if (low < 0xDC00 || low > 0xDFFF) giveUp();
+            code = 0x10000 + ((code - 0xD800) << 10) + (low - 0xDC00);
+          }
+          appendUTF8(scratch, code);
+          break;
+        }
+        default: giveUp();
+      }
+    } else {
+      const char* const run = at_;
+      while (at_ < end_ && isPlainStringByte(static_cast<unsigned char>(*at_))) ++at_;
+      if (at_ == run) {
+        if (static_cast<unsigned char>(c) < 0x20) giveUp();
+        const std::size_t length = ombrix::detail::utf8SequenceLength(
+            std::string_view(at_, static_cast<std::size_t>(end_ - at_)), 0);
+        if (length == 0) giveUp();
+        at_ += length;
+      }
+      scratch.append(run, at_);
+    }
+    if (at_ == end_) giveUp();
+  }
+}
+
+void TextReader::readNumber(Number& number) {
+  number.start = at_;
+  if (at_ < end_ && *at_ == '-') {
+    number.negative = true;
+    ++at_;
+  }
+  if (at_ == end_ || !isDigit(*at_)) giveUp();
+  bool fitsInteger = true;
+  int integerDigits = 0;  // significant ones
+  const auto addDigit = [&](char c, bool fraction) {
+    const auto digit = static_cast<unsigned>(c - '0');
+    if (number.significantDigits == 0 && digit == 0) {
+      if (fraction) --number.exponent;
+      return;
+    }
+    if (number.significantDigits < 19) {
+      number.significand = number.significand * 10 + digit;
+      ++number.significantDigits;
+      if (fraction) --number.exponent;
+    } else {
+      number.exact = number.exact && digit == 0;
+      if (!fraction) ++number.exponent;
+    }
+  };
+  if (*at_ == '0') {
+    ++at_;
+  } else {
+    for (; at_ < end_ && isDigit(*at_); ++at_) {
+      const auto digit = static_cast<unsigned>(*at_ - '0');
+      constexpr std::uint64_t limit = std::numeric_limits<std::uint64_t>::max() / 10;
+      if (number.magnitude > limit || (number.magnitude == limit && digit > 5)) {
+        fitsInteger = false;
+      } else {
+        number.magnitude = number.magnitude * 10 + digit;
+      }
+      ++integerDigits;
+      addDigit(*at_, false);
+    }
+  }
+  bool plainInteger = true;
+  if (at_ < end_ && *at_ == '.') {
+    plainInteger = false;
+    ++at_;
+    if (at_ == end_ || !isDigit(*at_)) giveUp();
+    for (; at_ < end_ && isDigit(*at_); ++at_) addDigit(*at_, true);
+  }
+  if (at_ < end_ && (*at_ == 'e' || *at_ == 'E')) {
+    plainInteger = false;
+    ++at_;
+    bool negativeExponent = false;
+    if (at_ < end_ && (*at_ == '+' || *at_ == '-')) negativeExponent = *at_++ == '-';
+    if (at_ == end_ || !isDigit(*at_)) giveUp();
+    int written = 0;
+    for (int digits = 0; at_ < end_ && isDigit(*at_); ++at_, ++digits) {
+      if (digits == 6) giveUp();  // the tree words what an exponent this long means
+      written = written * 10 + (*at_ - '0');
+    }
+    number.exponent += negativeExponent ? -written : written;
+    if (!negativeExponent && integerDigits + written > 308) giveUp();  // maybe beyond double
+  }
+  if (integerDigits > 308) giveUp();
+  number.end = at_;
+  const std::uint64_t negativeLimit = std::uint64_t{1} << 63;
+  number.integer = plainInteger && fitsInteger &&
+                   !(number.negative && (number.magnitude > negativeLimit || number.magnitude == 0));
+}
+
+void TextReader::skipValue() {
+  switch (peek()) {
+    case '{': {
+      beginObject();
+      std::string_view key;
+      while (nextKey(key)) skipValue();
+      return;
+    }
+    case '[':
+      beginArray();
+      while (nextElement()) skipValue();
+      return;
+    case '"':
+      ++at_;
+      (void)readString(textScratch_);
+      return;
+    case 't':
+    case 'f': (void)readBool(); return;
+    case 'n': readNull(); return;
+    default: {
+      Number number;
+      readNumber(number);
+    }
+  }
+}
+
+void TextReader::readRecord(void* record, const RecordReading& reading) {
+  expect('{');
+  enterLevel();
+  reading.reset(record);
+  const std::size_t count = reading.members.size();
+  std::uint64_t seen = 0;
+  std::vector<std::uint64_t> seenMany;  // beyond 64 members
+  if (count > 64) seenMany.resize((count + 63) / 64);
+  const std::size_t slotMask = reading.slots.size() - 1;
+  if (peek() == '}') {
+    ++at_;
+  } else {
+    while (true) {
+      const std::string_view key = readKey();
+      const std::uint16_t slot = reading.slots[keyHash(key, reading.seed) & slotMask];
+      if (slot != 0 && reading.members[slot - 1].key == key) {
+        const std::size_t index = slot - 1U;
+        std::uint64_t& word = count > 64 ? seenMany[index / 64] : seen;
+        const std::uint64_t bit = std::uint64_t{1} << (index % 64);
+        if ((word & bit) != 0) giveUp();  // a duplicate key: the tree decides
+        word |= bit;
+        const MemberReading& member = reading.members[index];
+        if (!member.nullIsAValue && peek() == 'n') giveUp();  // the tree words it
+        member.read(*this, member.at(record));
+      } else {
+        skipValue();
+      }
+      const char c = peek();
+      ++at_;
+      if (c == '}') break;
+      if (c != ',') giveUp();
+    }
+  }
+  --depth_;
+  // Missing members: an optional is absent (also over a default the record gives it); any
+  // other is the tree's to word.
+  for (std::size_t index = 0; index < count; ++index) {
+    const std::uint64_t word = count > 64 ? seenMany[index / 64] : seen;
+    if (index % 64 == 0 && word == ~std::uint64_t{0}) {
+      index += 63;
+      continue;
+    }
+    if ((word >> (index % 64) & 1U) != 0) continue;
+    const MemberReading& member = reading.members[index];
+    if (member.absent == nullptr) giveUp();
+    member.absent(member.at(record));
+  }
+}
+
+bool TextReader::takeNull() {
+  if (peek() != 'n') return false;
+  readNull();
+  return true;
+}
+
+void TextReader::readNull() {
+  if (peek() != 'n' || end_ - at_ < 4 || std::string_view(at_, 4) != "null") giveUp();
+  at_ += 4;
+}
+
+bool TextReader::readBool() {
+  const char c = peek();
+  if (c == 't' && end_ - at_ >= 4 && std::string_view(at_, 4) == "true") {
+    at_ += 4;
+    return true;
+  }
+  if (c == 'f' && end_ - at_ >= 5 && std::string_view(at_, 5) == "false") {
+    at_ += 5;
+    return false;
+  }
+  giveUp();
+}
+
+std::int64_t TextReader::readSigned(std::int64_t min, std::int64_t max) {
+  (void)peek();
+  Number number;
+  readNumber(number);
+  if (number.integer) {
+    if (number.negative) {
+      const std::int64_t value = number.negated();
+      if (value >= min) return value;
+    } else if (number.magnitude <= static_cast<std::uint64_t>(max)) {
+      return static_cast<std::int64_t>(number.magnitude);
+    }
+    giveUp();
+  }
+  return readSignedInteger(number.asTree(), min, max);  // an integral double
+}
+
+std::uint64_t TextReader::readUnsigned(std::uint64_t max) {
+  (void)peek();
+  Number number;
+  readNumber(number);
+  if (number.integer) {
+    if (number.negative || number.magnitude > max) giveUp();
+    return number.magnitude;
+  }
+  return readUnsignedInteger(number.asTree(), max);
+}
+
+double TextReader::readDouble() {
+  (void)peek();
+  Number number;
+  readNumber(number);
+  return number.toDouble();
+}
+
+float TextReader::readFloat() {
+  const auto narrowed = static_cast<float>(readDouble());
+  if (!std::isfinite(narrowed)) giveUp();
+  return narrowed;
+}
+
+void TextReader::readText(std::string& text) {
+  expect('"');
+  text.assign(readString(textScratch_));
+}
+
+Date TextReader::readDate() {
+  (void)peek();
+  Number number;
+  readNumber(number);
+  // A decimal of up to 15 digits is the shortest text of its double: its nanoseconds are
+  // read from it directly.
+  if (number.exact && number.significantDigits <= 15) {
+    if (const auto date =
+            dateFromDecimal(number.negative, number.significand, number.exponent)) {
+      return *date;
+    }
+  }
+  return dateFromSeconds(number.toDouble());
+}
+
+void TextReader::readData(Data& data) {
+  expect('"');
+  data = dataFromBase64(readString(textScratch_));
+}
+
+boost::uuids::uuid TextReader::readUUID() {
+  expect('"');
+  return uuidFromText(readString(textScratch_));
+}
+
+boost::json::value TextReader::readTree() {
+  (void)peek();
+  const char* const start = at_;
+  skipValue();
+  return parse(std::string_view(start, static_cast<std::size_t>(at_ - start)));
+}
+
+}  // namespace ombrix::json::detail
