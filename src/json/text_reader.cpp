@@ -384,23 +384,47 @@ void TextReader::skipValue() {
   }
 }
 
+std::size_t TextReader::findMember(const RecordReading& reading, std::size_t expected) {
+  // Members mostly come in declaration order: the expected key is compared with the text
+  // before the key is read and looked up.
+  if (expected < reading.members.size()) {
+    const MemberReading& member = reading.members[expected];
+    const std::size_t size = member.words.size;
+    if (member.plainKey && static_cast<std::size_t>(end_ - at_) >= size + 2 &&
+        at_[size + 1] == '"') {
+      const std::string_view text(at_ + 1, size);
+      if (KeyWords(text).sameKey(text, member.words, member.key)) {
+        at_ += size + 2;
+        expect(':');
+        return expected;
+      }
+    }
+  }
+  const std::string_view key = readKey();
+  const KeyWords words(key);
+  const std::uint16_t slot = reading.slots[words.hash(reading.seed) & (reading.slots.size() - 1)];
+  if (slot != 0 &&
+      words.sameKey(key, reading.members[slot - 1].words, reading.members[slot - 1].key)) {
+    return slot - 1U;
+  }
+  return reading.members.size();
+}
+
 void TextReader::readRecord(void* record, const RecordReading& reading) {
   expect('{');
   enterLevel();
-  reading.reset(record);
   const std::size_t count = reading.members.size();
   std::uint64_t seen = 0;
   std::vector<std::uint64_t> seenMany;  // beyond 64 members
   if (count > 64) seenMany.resize((count + 63) / 64);
-  const std::size_t slotMask = reading.slots.size() - 1;
+  std::size_t expected = 0;
   if (peek() == '}') {
     ++at_;
   } else {
     while (true) {
-      const std::string_view key = readKey();
-      const std::uint16_t slot = reading.slots[keyHash(key, reading.seed) & slotMask];
-      if (slot != 0 && reading.members[slot - 1].key == key) {
-        const std::size_t index = slot - 1U;
+      if (peek() != '"') giveUp();
+      const std::size_t index = findMember(reading, expected);
+      if (index < count) {
         std::uint64_t& word = count > 64 ? seenMany[index / 64] : seen;
         const std::uint64_t bit = std::uint64_t{1} << (index % 64);
         if ((word & bit) != 0) giveUp();  // a duplicate key: the tree decides
@@ -408,6 +432,7 @@ void TextReader::readRecord(void* record, const RecordReading& reading) {
         const MemberReading& member = reading.members[index];
         if (!member.nullIsAValue && peek() == 'n') giveUp();  // the tree words it
         member.read(*this, member.at(record));
+        expected = index + 1;
       } else {
         skipValue();
       }
@@ -420,16 +445,16 @@ void TextReader::readRecord(void* record, const RecordReading& reading) {
   --depth_;
   // Missing members: an optional is absent (also over a default the record gives it); any
   // other is the tree's to word.
-  for (std::size_t index = 0; index < count; ++index) {
-    const std::uint64_t word = count > 64 ? seenMany[index / 64] : seen;
-    if (index % 64 == 0 && word == ~std::uint64_t{0}) {
-      index += 63;
-      continue;
+  for (std::size_t first = 0; first < count; first += 64) {
+    const std::size_t inWord = std::min<std::size_t>(count - first, 64);
+    const std::uint64_t all = inWord == 64 ? ~std::uint64_t{0} : (std::uint64_t{1} << inWord) - 1;
+    for (std::uint64_t missing = ~(count > 64 ? seenMany[first / 64] : seen) & all; missing != 0;
+         missing &= missing - 1) {
+      const MemberReading& member =
+          reading.members[first + static_cast<std::size_t>(std::countr_zero(missing))];
+      if (member.absent == nullptr) giveUp();
+      member.absent(member.at(record));
     }
-    if ((word >> (index % 64) & 1U) != 0) continue;
-    const MemberReading& member = reading.members[index];
-    if (member.absent == nullptr) giveUp();
-    member.absent(member.at(record));
   }
 }
 

@@ -27,25 +27,6 @@ class TextReader;
 // Reads a value into `target`, an object of the type the function was made for.
 using ReadInto = void (*)(TextReader& reader, void* target);
 
-// A coded member of a record: its key, where it is in the record, how it is read, and what a
-// missing one becomes (nullptr: the member is required).
-struct MemberReading {
-  std::string_view key;
-  void* (*at)(void* record);
-  ReadInto read;
-  void (*absent)(void* member);
-  bool nullIsAValue;  // null is read by `read` (own decodings, nullptr_t, nullables)
-};
-
-// How a key finds its member: the keys' hash (keyHash) picks a slot holding the member's
-// index plus one, 0 for none; one comparison of the key then confirms it.
-struct RecordReading {
-  std::span<const MemberReading> members;  // declaration order
-  std::span<const std::uint16_t> slots;    // a power of two of them
-  std::uint64_t seed;
-  void (*reset)(void* record);  // to a default-constructed record
-};
-
 // `Count` bytes from `at` as a little-endian word.
 template <std::size_t Count>
 constexpr std::uint64_t loadBytes(const char* at) noexcept {
@@ -67,28 +48,60 @@ constexpr std::uint64_t loadBytes(const char* at) noexcept {
   return word;
 }
 
-// A key's hash from its length and its first and last bytes (up to 8 of each): most keys
-// differ there. Two fixed-size loads at run time.
-constexpr std::uint64_t keyHash(std::string_view key, std::uint64_t seed) noexcept {
-  const char* const text = key.data();
-  const std::size_t size = key.size();
+// A key's first and last bytes (up to 8 of each, two fixed-size loads at run time): they
+// hold the whole of a key of at most 16 bytes.
+struct KeyWords {
   std::uint64_t head = 0;
   std::uint64_t tail = 0;
-  if (size >= 8) {
-    head = loadBytes<8>(text);
-    tail = loadBytes<8>(text + size - 8);
-  } else if (size >= 4) {
-    head = loadBytes<4>(text);
-    tail = loadBytes<4>(text + size - 4);
-  } else if (size > 0) {
-    head = static_cast<unsigned char>(text[0]) |
-           std::uint64_t{static_cast<unsigned char>(text[size / 2])} << 8 |
-           std::uint64_t{static_cast<unsigned char>(text[size - 1])} << 16;
+  std::size_t size = 0;
+
+  constexpr explicit KeyWords(std::string_view key) noexcept : size(key.size()) {
+    const char* const text = key.data();
+    if (size >= 8) {
+      head = loadBytes<8>(text);
+      tail = loadBytes<8>(text + size - 8);
+    } else if (size >= 4) {
+      head = loadBytes<4>(text);
+      tail = loadBytes<4>(text + size - 4);
+    } else if (size > 0) {
+      head = static_cast<unsigned char>(text[0]) |
+             std::uint64_t{static_cast<unsigned char>(text[size / 2])} << 8 |
+             std::uint64_t{static_cast<unsigned char>(text[size - 1])} << 16;
+    }
   }
-  std::uint64_t hash = (head ^ seed) * 0x9E3779B97F4A7C15ULL;
-  hash ^= (tail + size) * 0xC2B2AE3D27D4EB4FULL;
-  return hash ^ (hash >> 31);
-}
+
+  [[nodiscard]] constexpr std::uint64_t hash(std::uint64_t seed) const noexcept {
+    std::uint64_t hash = (head ^ seed) * 0x9E3779B97F4A7C15ULL;
+    hash ^= (tail + size) * 0xC2B2AE3D27D4EB4FULL;
+    return hash ^ (hash >> 31);
+  }
+  // Whether `key`, of these words, is `other` (compared in full only beyond 16 bytes).
+  [[nodiscard]] bool sameKey(std::string_view key, const KeyWords& other,
+                             std::string_view otherKey) const noexcept {
+    return size == other.size && head == other.head && tail == other.tail &&
+           (size <= 16 || key == otherKey);
+  }
+};
+
+// A coded member of a record: its key, where it is in the record, how it is read, and what a
+// missing one becomes (nullptr: the member is required).
+struct MemberReading {
+  std::string_view key;
+  KeyWords words;  // of the key
+  void* (*at)(void* record);
+  ReadInto read;
+  void (*absent)(void* member);
+  bool nullIsAValue;  // null is read by `read` (own decodings, nullptr_t, nullables)
+  bool plainKey;      // the key stands in JSON as it is, with no escapes
+};
+
+// How a key finds its member: the keys' hash (keyHash) picks a slot holding the member's
+// index plus one, 0 for none; one comparison of the key then confirms it.
+struct RecordReading {
+  std::span<const MemberReading> members;  // declaration order
+  std::span<const std::uint16_t> slots;    // a power of two of them
+  std::uint64_t seed;
+};
 
 // The smallest table (at least twice the keys) and first seed under which the keys hash to
 // distinct slots: found at compile time.
@@ -108,7 +121,7 @@ constexpr KeySlots<Count> findKeySlots(const std::array<std::string_view, Count>
       std::array<std::uint16_t, KeySlots<Count>::maxSize> slots{};
       bool distinct = true;
       for (std::size_t i = 0; i < Count && distinct; ++i) {
-        std::uint16_t& slot = slots[keyHash(keys[i], seed) & (size - 1)];
+        std::uint16_t& slot = slots[KeyWords(keys[i]).hash(seed) & (size - 1)];
         distinct = slot == 0;
         slot = static_cast<std::uint16_t>(i + 1);
       }
@@ -132,6 +145,7 @@ class TextReader {
   // gave up (see above).
   static bool readDocument(std::string_view text, void* target, ReadInto read) noexcept;
 
+  // Reads a record into a default-constructed one.
   void readRecord(void* record, const RecordReading& reading);
 
   // An array: beginArray, then nextElement before each element (false at the end).
@@ -169,6 +183,9 @@ class TextReader {
   [[nodiscard]] char peek();
   void expect(char c);
   void skipValue();
+  // The index of the member whose key is next in the text (at its opening quote), the
+  // member count for an unknown key; `expected`: the member that likely comes.
+  [[nodiscard]] std::size_t findMember(const RecordReading& reading, std::size_t expected);
   void readNumber(Number& number);
   // A string's contents (`at_` after its opening quote), escapes resolved into `scratch` when
   // there are any.

@@ -46,14 +46,24 @@ struct RecordReadingOf {
   static void clear(void* member) {
     *static_cast<Value*>(member) = Value{};
   }
-  static void reset(void* record) { *static_cast<Record*>(record) = Record{}; }
+  // A record member starts from a default-constructed record, not from what the enclosing
+  // record's defaults made of it (every other value is read into a fresh one).
+  template <class Value>
+  static void readFresh(TextReader& reader, void* target) {
+    auto& value = *static_cast<Value*>(target);
+    value = Value{};
+    readInto(reader, value);
+  }
 
   template <std::size_t I>
   static constexpr MemberReading member() {
     using Value = MemberType<I>;
-    return {Layout::keys[Layout::declarationOrder[I]], &at<I>, &readErased<Value>,
+    constexpr std::string_view key = Layout::keys[Layout::declarationOrder[I]];
+    constexpr bool fresh = valueKind<Value> != ValueKind::record || HasOwnDecoding<Value>;
+    return {key, KeyWords(key), &at<I>, fresh ? &readErased<Value> : &readFresh<Value>,
             isNullable<Value> ? &clear<Value> : nullptr,
-            isNullable<Value> || HasOwnDecoding<Value> || valueKind<Value> == ValueKind::null};
+            isNullable<Value> || HasOwnDecoding<Value> || valueKind<Value> == ValueKind::null,
+            quotedLength(key) == key.size() + 2};
   }
 
   static constexpr auto members = []<std::size_t... I>(std::index_sequence<I...>) {
@@ -71,7 +81,7 @@ struct RecordReadingOf {
     return result;
   }();
 
-  static constexpr RecordReading reading{members, slots, keySlots.seed, &reset};
+  static constexpr RecordReading reading{members, slots, keySlots.seed};
 };
 
 template <class>
