@@ -96,6 +96,16 @@ struct TextReader::Number {
     if (integer) {
       return negative ? static_cast<double>(negated()) : static_cast<double>(magnitude);
     }
+    // A significand and a power of ten both exact as doubles: one rounding, the right one.
+    constexpr double powersOfTen[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                      1e8,  1e9,  1e10, 1e11, 1e12, 1e13, 1e14, 1e15,
+                                      1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+    if (exact && significand <= std::uint64_t{1} << 53 && exponent >= -22 && exponent <= 22) {
+      const auto digits = static_cast<double>(significand);
+      const double value =
+          exponent < 0 ? digits / powersOfTen[-exponent] : digits * powersOfTen[exponent];
+      return negative ? -value : value;
+    }
     double value = 0;
     const auto [stop, status] = std::from_chars(start, end, value);
     if (status != std::errc{} || stop != end) giveUp();  // beyond double's range: the tree says
@@ -133,7 +143,7 @@ void TextReader::skipWhitespace() noexcept {
 }
 
 char TextReader::peek() {
-  if (at_ < end_ && static_cast<unsigned char>(*at_) > ' ') return *at_;
+  if (at_<end_&& static_cast<unsigned char>(*at_)> ' ') return *at_;
   skipWhitespace();
   if (at_ == end_) giveUp();
   return *at_;
@@ -206,17 +216,22 @@ std::string_view TextReader::readKey() {
 std::string_view TextReader::readString(std::string& scratch) {
   const char* const start = at_;
   while (true) {
-    while (end_ - at_ >= 8) {
-      const std::uint64_t stops = stringStops(loadBytes<8>(at_));
-      if (stops != 0) {
-        at_ += std::countr_zero(stops) / 8;
-        break;
+    char c = 0;
+    if (end_ - at_ >= 8) {
+      const std::uint64_t word = loadBytes<8>(at_);
+      const std::uint64_t stops = stringStops(word);
+      if (stops == 0) {
+        at_ += 8;
+        continue;
       }
-      at_ += 8;
+      const int bit = std::countr_zero(stops);  // the top bit of the byte
+      at_ += bit / 8;
+      c = static_cast<char>(word >> (bit & ~7));
+    } else {
+      while (at_ < end_ && isPlainStringByte(static_cast<unsigned char>(*at_))) ++at_;
+      if (at_ == end_) giveUp();
+      c = *at_;
     }
-    while (at_ < end_ && isPlainStringByte(static_cast<unsigned char>(*at_))) ++at_;
-    if (at_ == end_) giveUp();
-    const char c = *at_;
     if (c == '"') {
       ++at_;
       return {start, static_cast<std::size_t>(at_ - 1 - start)};
@@ -354,8 +369,9 @@ void TextReader::readNumber(Number& number) {
   if (integerDigits > 308) giveUp();
   number.end = at_;
   const std::uint64_t negativeLimit = std::uint64_t{1} << 63;
-  number.integer = plainInteger && fitsInteger &&
-                   !(number.negative && (number.magnitude > negativeLimit || number.magnitude == 0));
+  number.integer =
+      plainInteger && fitsInteger &&
+      !(number.negative && (number.magnitude > negativeLimit || number.magnitude == 0));
 }
 
 void TextReader::skipValue() {
@@ -387,17 +403,25 @@ void TextReader::skipValue() {
 std::size_t TextReader::findMember(const RecordReading& reading, std::size_t expected) {
   // Members mostly come in declaration order: the expected key is compared with the text
   // before the key is read and looked up.
-  if (expected < reading.members.size()) {
+  if (expected < reading.members.size() && end_ - at_ >= 16) {
     const MemberReading& member = reading.members[expected];
-    const std::size_t size = member.words.size;
-    if (member.plainKey && static_cast<std::size_t>(end_ - at_) >= size + 2 &&
-        at_[size + 1] == '"') {
-      const std::string_view text(at_ + 1, size);
-      if (KeyWords(text).sameKey(text, member.words, member.key)) {
-        at_ += size + 2;
-        expect(':');
-        return expected;
-      }
+    const std::size_t size = member.quoted.size();
+    const std::uint64_t head = loadBytes<8>(at_);
+    bool same = false;
+    if (size <= 8) {
+      const std::uint64_t mask =
+          size == 8 ? ~std::uint64_t{0} : (std::uint64_t{1} << (8 * size)) - 1;
+      same = size != 0 && (head & mask) == member.quotedHead;
+    } else if (size <= 16) {
+      same = head == member.quotedHead && loadBytes<8>(at_ + size - 8) == member.quotedTail;
+    } else {
+      same = static_cast<std::size_t>(end_ - at_) >= size &&
+             std::string_view(at_, size) == member.quoted;
+    }
+    if (same) {
+      at_ += size;
+      expect(':');
+      return expected;
     }
   }
   const std::string_view key = readKey();
@@ -431,7 +455,7 @@ void TextReader::readRecord(void* record, const RecordReading& reading) {
         word |= bit;
         const MemberReading& member = reading.members[index];
         if (!member.nullIsAValue && peek() == 'n') giveUp();  // the tree words it
-        member.read(*this, member.at(record));
+        member.read(*this, record);
         expected = index + 1;
       } else {
         skipValue();
@@ -453,7 +477,7 @@ void TextReader::readRecord(void* record, const RecordReading& reading) {
       const MemberReading& member =
           reading.members[first + static_cast<std::size_t>(std::countr_zero(missing))];
       if (member.absent == nullptr) giveUp();
-      member.absent(member.at(record));
+      member.absent(record);
     }
   }
 }
@@ -534,8 +558,7 @@ Date TextReader::readDate() {
   // A decimal of up to 15 digits is the shortest text of its double: its nanoseconds are
   // read from it directly.
   if (number.exact && number.significantDigits <= 15) {
-    if (const auto date =
-            dateFromDecimal(number.negative, number.significand, number.exponent)) {
+    if (const auto date = dateFromDecimal(number.negative, number.significand, number.exponent)) {
       return *date;
     }
   }

@@ -83,19 +83,21 @@ struct KeyWords {
   }
 };
 
-// A coded member of a record: its key, where it is in the record, how it is read, and what a
-// missing one becomes (nullptr: the member is required).
+// A coded member of a record: its key, how it is read into the record, and what a missing one
+// becomes (nullptr: the member is required).
 struct MemberReading {
   std::string_view key;
   KeyWords words;  // of the key
-  void* (*at)(void* record);
-  ReadInto read;
-  void (*absent)(void* member);
+  ReadInto read;   // given the record
+  void (*absent)(void* record);
   bool nullIsAValue;  // null is read by `read` (own decodings, nullptr_t, nullables)
-  bool plainKey;      // the key stands in JSON as it is, with no escapes
+  // The key in quotes when it needs no escapes (else empty), and its first and last 8 bytes.
+  std::string_view quoted;
+  std::uint64_t quotedHead = 0;
+  std::uint64_t quotedTail = 0;
 };
 
-// How a key finds its member: the keys' hash (keyHash) picks a slot holding the member's
+// How a key finds its member: the keys' hash (KeyWords::hash) picks a slot holding the member's
 // index plus one, 0 for none; one comparison of the key then confirms it.
 struct RecordReading {
   std::span<const MemberReading> members;  // declaration order

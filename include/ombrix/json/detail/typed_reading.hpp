@@ -1,6 +1,7 @@
 #pragma once
 // How each type is read from text by the TextReader (part of decode.hpp): a small function per
 // type, and per record a table of its members that the reader's own loop goes through.
+#include <algorithm>
 #include <concepts>
 #include <cstddef>
 #include <cstdint>
@@ -11,6 +12,7 @@
 #include <string>
 #include <type_traits>
 #include <utility>
+#include <vector>
 
 #include <boost/json/value.hpp>
 #include <boost/mp11/algorithm.hpp>
@@ -38,32 +40,48 @@ struct RecordReadingOf {
   template <std::size_t I>
   using MemberType = std::remove_cvref_t<decltype(std::declval<Record&>().*Member<I>::pointer)>;
 
+  // Member I read, or made absent, in `record`. A record member starts from a
+  // default-constructed record, not from what the enclosing record's defaults made of it
+  // (every other value is read into a fresh one).
   template <std::size_t I>
-  static void* at(void* record) {
-    return &(static_cast<Record*>(record)->*Member<I>::pointer);
+  static void read(TextReader& reader, void* record) {
+    auto& member = static_cast<Record*>(record)->*Member<I>::pointer;
+    using Value = MemberType<I>;
+    if constexpr (valueKind<Value> == ValueKind::record && !HasOwnDecoding<Value>) member = Value{};
+    readInto(reader, member);
   }
-  template <class Value>
-  static void clear(void* member) {
-    *static_cast<Value*>(member) = Value{};
+  template <std::size_t I>
+  static void absent(void* record) {
+    static_cast<Record*>(record)->*Member<I>::pointer = MemberType<I>{};
   }
-  // A record member starts from a default-constructed record, not from what the enclosing
-  // record's defaults made of it (every other value is read into a fresh one).
-  template <class Value>
-  static void readFresh(TextReader& reader, void* target) {
-    auto& value = *static_cast<Value*>(target);
-    value = Value{};
-    readInto(reader, value);
+
+  template <std::size_t I>
+  static constexpr std::string_view plainQuoted = [] {
+    constexpr std::size_t index = Layout::declarationOrder[I];
+    constexpr std::string_view quoted = Layout::template quotedKey<index>.view();
+    return quoted.size() == Layout::keys[index].size() + 2 ? quoted : std::string_view();
+  }();
+  // Up to 8 bytes of `text` from `at`, little-endian.
+  static constexpr std::uint64_t quotedWord(std::string_view text, std::size_t at) {
+    std::uint64_t word = 0;
+    for (std::size_t i = 0; i < 8 && at + i < text.size(); ++i) {
+      word |= std::uint64_t{static_cast<unsigned char>(text[at + i])} << (8 * i);
+    }
+    return word;
   }
 
   template <std::size_t I>
   static constexpr MemberReading member() {
     using Value = MemberType<I>;
     constexpr std::string_view key = Layout::keys[Layout::declarationOrder[I]];
-    constexpr bool fresh = valueKind<Value> != ValueKind::record || HasOwnDecoding<Value>;
-    return {key, KeyWords(key), &at<I>, fresh ? &readErased<Value> : &readFresh<Value>,
-            isNullable<Value> ? &clear<Value> : nullptr,
+    return {key,
+            KeyWords(key),
+            &read<I>,
+            isNullable<Value> ? &absent<I> : nullptr,
             isNullable<Value> || HasOwnDecoding<Value> || valueKind<Value> == ValueKind::null,
-            quotedLength(key) == key.size() + 2};
+            plainQuoted<I>,
+            quotedWord(plainQuoted<I>, 0),
+            quotedWord(plainQuoted<I>, plainQuoted<I>.size() < 8 ? 0 : plainQuoted<I>.size() - 8)};
   }
 
   static constexpr auto members = []<std::size_t... I>(std::index_sequence<I...>) {
@@ -72,7 +90,8 @@ struct RecordReadingOf {
 
   static constexpr auto keySlots = [] {
     std::array<std::string_view, Layout::codedCount> keys{};
-    for (std::size_t i = 0; i < keys.size(); ++i) keys[i] = Layout::keys[Layout::declarationOrder[i]];
+    for (std::size_t i = 0; i < keys.size(); ++i)
+      keys[i] = Layout::keys[Layout::declarationOrder[i]];
     return findKeySlots(keys);
   }();
   static constexpr auto slots = [] {
@@ -93,6 +112,41 @@ inline constexpr bool isOptionalValue<std::optional<T>> = true;
 template <class T>
 void requireDefaultConstructible() {
   if constexpr (!std::default_initializable<T>) TextReader::giveUp();
+}
+
+template <class>
+inline constexpr bool isVector = false;
+template <class T>
+inline constexpr bool isVector<std::vector<T>> = !std::same_as<T, bool>;  // no proxies
+
+// A vector's first elements are read into a buffer on the stack, so that a short one (most
+// are) is allocated once, at its size, instead of growing.
+template <class Element>
+void readVector(TextReader& reader, std::vector<Element>& target) {
+  constexpr std::size_t buffered = std::clamp<std::size_t>(1024 / sizeof(Element), 1, 16);
+  struct Buffer {
+    union {
+      Element elements[buffered];
+    };
+    std::size_t count = 0;
+    Buffer() noexcept {}
+    Buffer(const Buffer&) = delete;
+    Buffer& operator=(const Buffer&) = delete;
+    ~Buffer() { std::destroy_n(elements, count); }
+  } buffer;
+  target.clear();
+  bool more = false;
+  while ((more = reader.nextElement()) && buffer.count < buffered) {
+    readInto(reader, *::new (static_cast<void*>(&buffer.elements[buffer.count])) Element());
+    ++buffer.count;
+  }
+  target.reserve(more ? 2 * buffered : buffer.count);
+  target.insert(target.end(), std::make_move_iterator(buffer.elements),
+                std::make_move_iterator(buffer.elements + buffer.count));
+  if (!more) return;
+  do {
+    readInto(reader, target.emplace_back());
+  } while (reader.nextElement());
 }
 
 template <class T>
@@ -158,13 +212,19 @@ void readInto(TextReader& reader, T& target) {
     using Element = std::ranges::range_value_t<T>;
     requireDefaultConstructible<Element>();
     reader.beginArray();
-    if constexpr (requires { target.size(); target[0]; } && !requires { target.clear(); }) {
+    if constexpr (
+        requires {
+          target.size();
+          target[0];
+        } && !requires { target.clear(); }) {
       std::size_t count = 0;  // std::array
       for (; reader.nextElement(); ++count) {
         if (count == target.size()) TextReader::giveUp();
         readInto(reader, target[count]);
       }
       if (count != target.size()) TextReader::giveUp();
+    } else if constexpr (isVector<T>) {
+      readVector(reader, target);
     } else if constexpr (requires { target.emplace_back(); } && !std::same_as<Element, bool>) {
       target.clear();
       while (reader.nextElement()) readInto(reader, target.emplace_back());
