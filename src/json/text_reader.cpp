@@ -126,16 +126,25 @@ struct TextReader::Number {
 
 void TextReader::giveUp() { throw GaveUp{}; }
 
-bool TextReader::readDocument(std::string_view text, void* target, ReadInto read) noexcept {
+std::size_t TextReader::readLeading(std::string_view text, void* target, ReadInto read) noexcept {
   try {
     TextReader reader(text);
     read(reader, target);
-    reader.skipWhitespace();
-    return reader.at_ == reader.end_;
+    return static_cast<std::size_t>(reader.at_ - text.data());
   } catch (...) {
     // Any failure, a failed allocation included, is the tree's to word or to meet again.
-    return false;
+    return std::string_view::npos;
   }
+}
+
+bool TextReader::readDocument(std::string_view text, void* target, ReadInto read) noexcept {
+  std::size_t end = readLeading(text, target, read);
+  if (end == std::string_view::npos) return false;
+  while (end < text.size() &&
+         (text[end] == ' ' || text[end] == '\n' || text[end] == '\r' || text[end] == '\t')) {
+    ++end;
+  }
+  return end == text.size();
 }
 
 void TextReader::skipWhitespace() noexcept {

@@ -248,6 +248,18 @@ template <class T>
   return decode<T>(parse(text));
 }
 
+// The value `text` begins with (after whitespace), read straight from the text, and the
+// offset just after it, so that a caller can read a sequence of values in one pass. nullopt
+// when the text does not begin with JSON that decodes into T: decode the text for the reason.
+template <class T>
+  requires std::default_initializable<T>
+[[nodiscard]] std::optional<std::pair<T, std::size_t>> decodeLeading(std::string_view text) {
+  std::optional<std::pair<T, std::size_t>> leading(std::in_place);
+  leading->second = detail::TextReader::readLeading(text, &leading->first, &detail::readErased<T>);
+  if (leading->second == std::string_view::npos) leading.reset();
+  return leading;
+}
+
 template <class T>
 [[nodiscard]] T decode(const char* text) {
   return decode<T>(std::string_view(text));

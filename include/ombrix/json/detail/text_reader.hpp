@@ -146,6 +146,9 @@ class TextReader {
   // Reads the whole text into `target` (surrounding whitespace allowed); false when the reader
   // gave up (see above).
   static bool readDocument(std::string_view text, void* target, ReadInto read) noexcept;
+  // Reads the value `text` begins with (after whitespace) into `target`: the offset after it,
+  // npos when the reader gave up.
+  static std::size_t readLeading(std::string_view text, void* target, ReadInto read) noexcept;
 
   // Reads a record into a default-constructed one.
   void readRecord(void* record, const RecordReading& reading);
