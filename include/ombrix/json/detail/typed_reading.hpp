@@ -137,8 +137,9 @@ void readVector(TextReader& reader, std::vector<Element>& target) {
   target.clear();
   bool more = false;
   while ((more = reader.nextElement()) && buffer.count < buffered) {
-    readInto(reader, *::new (static_cast<void*>(&buffer.elements[buffer.count])) Element());
-    ++buffer.count;
+    Element& element = *::new (static_cast<void*>(&buffer.elements[buffer.count])) Element();
+    ++buffer.count;  // destroyed with the buffer, also when its reading fails
+    readInto(reader, element);
   }
   target.reserve(more ? 2 * buffered : buffer.count);
   target.insert(target.end(), std::make_move_iterator(buffer.elements),
