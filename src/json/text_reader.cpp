@@ -410,27 +410,32 @@ void TextReader::skipValue() {
 }
 
 std::size_t TextReader::findMember(const RecordReading& reading, std::size_t expected) {
-  // Members mostly come in declaration order: the expected key is compared with the text
-  // before the key is read and looked up.
-  if (expected < reading.members.size() && end_ - at_ >= 16) {
-    const MemberReading& member = reading.members[expected];
-    const std::size_t size = member.quoted.size();
+  // Members mostly come in declaration order, optional ones often missing: the expected key,
+  // or one of the next after optional members, is compared with the text before the key is
+  // read and looked up.
+  if (end_ - at_ >= 16) {
     const std::uint64_t head = loadBytes<8>(at_);
-    bool same = false;
-    if (size <= 8) {
-      const std::uint64_t mask =
-          size == 8 ? ~std::uint64_t{0} : (std::uint64_t{1} << (8 * size)) - 1;
-      same = size != 0 && (head & mask) == member.quotedHead;
-    } else if (size <= 16) {
-      same = head == member.quotedHead && loadBytes<8>(at_ + size - 8) == member.quotedTail;
-    } else {
-      same = static_cast<std::size_t>(end_ - at_) >= size &&
-             std::string_view(at_, size) == member.quoted;
-    }
-    if (same) {
-      at_ += size;
-      expect(':');
-      return expected;
+    for (std::size_t candidate = expected, tries = 0;
+         candidate < reading.members.size() && tries < 4; ++candidate, ++tries) {
+      const MemberReading& member = reading.members[candidate];
+      const std::size_t size = member.quoted.size();
+      bool same = false;
+      if (size <= 8) {
+        const std::uint64_t mask =
+            size == 8 ? ~std::uint64_t{0} : (std::uint64_t{1} << (8 * size)) - 1;
+        same = size != 0 && (head & mask) == member.quotedHead;
+      } else if (size <= 16) {
+        same = head == member.quotedHead && loadBytes<8>(at_ + size - 8) == member.quotedTail;
+      } else {
+        same = static_cast<std::size_t>(end_ - at_) >= size &&
+               std::string_view(at_, size) == member.quoted;
+      }
+      if (same) {
+        at_ += size;
+        expect(':');
+        return candidate;
+      }
+      if (member.absent == nullptr) break;  // a required member is not skipped over
     }
   }
   const std::string_view key = readKey();
