@@ -429,6 +429,26 @@ TEST(Decode, NestingDeeperThanTheLimitFailsInsteadOfOverflowingTheStack) {
   EXPECT_NO_THROW((void)decode<Shop::Node>(chain(3)));  // the failure left no level open
 }
 
+// Text nested up to the parser's limit is read straight from it (each node is an object holding
+// an array: two levels); one level more fails as parsing fails.
+TEST(Decode, TextNestedToTheLimitIsReadAndBeyondItFailsAsParsing) {
+  const auto chain = [](std::size_t nodes) {
+    std::string text;
+    for (std::size_t i = 0; i < nodes; ++i) text += R"({"children":[)";
+    for (std::size_t i = 0; i < nodes; ++i) text += "]}";
+    return text;
+  };
+  const std::string deepest = chain(ombrix::json::maxParseDepth / 2 - 1);
+  Shop::Node node;
+  EXPECT_TRUE(ombrix::json::detail::TextReader::readDocument(
+      deepest, &node, &ombrix::json::detail::readErased<Shop::Node>));
+  EXPECT_EQ(encode(decode<Shop::Node>(deepest)), deepest);
+  EXPECT_EQ(encode(decode<Shop::Node>(chain(ombrix::json::maxParseDepth / 2))),
+            chain(ombrix::json::maxParseDepth / 2));
+  EXPECT_THROW((void)decode<Shop::Node>(chain(ombrix::json::maxParseDepth / 2 + 1)),
+               ombrix::json::ParseError);
+}
+
 TEST(Decode, ReadsEveryDescribedMemberWhateverItsAccess) {
   const Shop::Guarded guarded("shown", "kept", 7);
   EXPECT_EQ(decode<Shop::Guarded>(encode(guarded)), guarded);
