@@ -87,6 +87,7 @@ struct TextReader::Number {
   bool negative = false;
   bool integer = false;
   std::uint64_t magnitude = 0;  // of an integer
+  bool magnitudeFits = true;    // in 64 bits
   std::uint64_t significand = 0;
   int significantDigits = 0;
   int exponent = 0;
@@ -322,45 +323,60 @@ void TextReader::readNumber(Number& number) {
     ++at_;
   }
   if (at_ == end_ || !isDigit(*at_)) giveUp();
-  bool fitsInteger = true;
-  int integerDigits = 0;  // significant ones
-  const auto addDigit = [&](char c, bool fraction) {
-    const auto digit = static_cast<unsigned>(c - '0');
-    if (number.significantDigits == 0 && digit == 0) {
-      if (fraction) --number.exponent;
-      return;
-    }
-    if (number.significantDigits < 19) {
-      number.significand = number.significand * 10 + digit;
-      ++number.significantDigits;
-      if (fraction) --number.exponent;
-    } else {
-      number.exact = number.exact && digit == 0;
-      if (!fraction) ++number.exponent;
-    }
-  };
+  // The integer part: its first 19 digits in the significand (no overflow), the rest counted.
+  const char* const integerStart = at_;
+  std::uint64_t significand = 0;
+  int significantDigits = 0;  // kept in registers, stored at the end
+  int exponent = 0;
+  bool exact = true;
   if (*at_ == '0') {
     ++at_;
   } else {
+    const char* const fastEnd = end_ - at_ > 19 ? at_ + 19 : end_;
+    while (at_ < fastEnd && isDigit(*at_)) {
+      significand = significand * 10 + static_cast<unsigned>(*at_ - '0');
+      ++at_;
+    }
+    significantDigits = static_cast<int>(at_ - integerStart);
+    number.magnitude = significand;
+    const char* const extraStart = at_;
     for (; at_ < end_ && isDigit(*at_); ++at_) {
-      const auto digit = static_cast<unsigned>(*at_ - '0');
-      constexpr std::uint64_t limit = std::numeric_limits<std::uint64_t>::max() / 10;
-      if (number.magnitude > limit || (number.magnitude == limit && digit > 5)) {
-        fitsInteger = false;
-      } else {
-        number.magnitude = number.magnitude * 10 + digit;
-      }
-      ++integerDigits;
-      addDigit(*at_, false);
+      exact = exact && *at_ == '0';
+      ++exponent;
+    }
+    // A 20th digit may still fit 64 bits.
+    if (at_ - extraStart == 1) {
+      std::uint64_t scaled = 0;
+      number.magnitudeFits =
+          !__builtin_mul_overflow(significand, 10, &scaled) &&
+          !__builtin_add_overflow(scaled, static_cast<unsigned>(*extraStart - '0'),
+                                  &number.magnitude);
+    } else {
+      number.magnitudeFits = at_ == extraStart;
     }
   }
+  const auto integerDigits = static_cast<int>(at_ - integerStart);
   bool plainInteger = true;
   if (at_ < end_ && *at_ == '.') {
     plainInteger = false;
     ++at_;
     if (at_ == end_ || !isDigit(*at_)) giveUp();
-    for (; at_ < end_ && isDigit(*at_); ++at_) addDigit(*at_, true);
+    if (significand == 0) {  // leading zeros of the fraction
+      for (; at_ < end_ && *at_ == '0'; ++at_) --exponent;
+    }
+    for (; at_ < end_ && isDigit(*at_); ++at_) {
+      if (significantDigits < 19) {
+        significand = significand * 10 + static_cast<unsigned>(*at_ - '0');
+        ++significantDigits;
+        --exponent;
+      } else {
+        exact = exact && *at_ == '0';
+      }
+    }
   }
+  number.significand = significand;
+  number.significantDigits = significantDigits;
+  number.exact = exact;
   if (at_ < end_ && (*at_ == 'e' || *at_ == 'E')) {
     plainInteger = false;
     ++at_;
@@ -372,14 +388,15 @@ void TextReader::readNumber(Number& number) {
       if (digits == 6) giveUp();  // the tree words what an exponent this long means
       written = written * 10 + (*at_ - '0');
     }
-    number.exponent += negativeExponent ? -written : written;
+    exponent += negativeExponent ? -written : written;
     if (!negativeExponent && integerDigits + written > 308) giveUp();  // maybe beyond double
   }
   if (integerDigits > 308) giveUp();
+  number.exponent = exponent;
   number.end = at_;
   const std::uint64_t negativeLimit = std::uint64_t{1} << 63;
   number.integer =
-      plainInteger && fitsInteger &&
+      plainInteger && number.magnitudeFits &&
       !(number.negative && (number.magnitude > negativeLimit || number.magnitude == 0));
 }
 
