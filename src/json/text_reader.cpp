@@ -58,24 +58,6 @@ int hexValue(char c) noexcept {
   return -1;
 }
 
-void appendUTF8(std::string& out, std::uint32_t code) {
-  if (code < 0x80) {
-    out += static_cast<char>(code);
-  } else if (code < 0x800) {
-    out += static_cast<char>(0xC0 | (code >> 6));
-    out += static_cast<char>(0x80 | (code & 0x3F));
-  } else if (code < 0x10000) {
-    out += static_cast<char>(0xE0 | (code >> 12));
-    out += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (code & 0x3F));
-  } else {
-    out += static_cast<char>(0xF0 | (code >> 18));
-    out += static_cast<char>(0x80 | ((code >> 12) & 0x3F));
-    out += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (code & 0x3F));
-  }
-}
-
 }  // namespace
 
 // A number token as the tree would hold it: an integer when it has neither fraction nor
@@ -223,6 +205,14 @@ std::string_view TextReader::readKey() {
   return key;
 }
 
+void TextReader::skipMultiByteCharacter() {
+  if (static_cast<unsigned char>(*at_) < 0x20) giveUp();  // a control character
+  const std::size_t length = ombrix::detail::utf8SequenceLength(
+      std::string_view(at_, static_cast<std::size_t>(end_ - at_)), 0);
+  if (length == 0) giveUp();
+  at_ += length;
+}
+
 std::string_view TextReader::readString(std::string& scratch) {
   const char* const start = at_;
   while (true) {
@@ -247,11 +237,7 @@ std::string_view TextReader::readString(std::string& scratch) {
       return {start, static_cast<std::size_t>(at_ - 1 - start)};
     }
     if (c == '\\') break;
-    if (static_cast<unsigned char>(c) < 0x20) giveUp();
-    const std::size_t length = ombrix::detail::utf8SequenceLength(
-        std::string_view(at_, static_cast<std::size_t>(end_ - at_)), 0);
-    if (length == 0) giveUp();
-    at_ += length;
+    skipMultiByteCharacter();
   }
   // Escapes: the text is built in `scratch`.
   scratch.assign(start, at_);
@@ -295,7 +281,7 @@ std::string_view TextReader::readString(std::string& scratch) {
             if (low < 0xDC00 || low > 0xDFFF) giveUp();
             code = 0x10000 + ((code - 0xD800) << 10) + (low - 0xDC00);
           }
-          appendUTF8(scratch, code);
+          ombrix::detail::appendUTF8(scratch, code);
           break;
         }
         default: giveUp();
@@ -303,13 +289,7 @@ std::string_view TextReader::readString(std::string& scratch) {
     } else {
       const char* const run = at_;
       while (at_ < end_ && isPlainStringByte(static_cast<unsigned char>(*at_))) ++at_;
-      if (at_ == run) {
-        if (static_cast<unsigned char>(c) < 0x20) giveUp();
-        const std::size_t length = ombrix::detail::utf8SequenceLength(
-            std::string_view(at_, static_cast<std::size_t>(end_ - at_)), 0);
-        if (length == 0) giveUp();
-        at_ += length;
-      }
+      if (at_ == run) skipMultiByteCharacter();
       scratch.append(run, at_);
     }
     if (at_ == end_) giveUp();

@@ -195,6 +195,8 @@ class TextReader {
   // A string's contents (`at_` after its opening quote), escapes resolved into `scratch` when
   // there are any.
   [[nodiscard]] std::string_view readString(std::string& scratch);
+  // The UTF-8 sequence of more than one byte at `at_` in a string (anything else gives up).
+  void skipMultiByteCharacter();
   [[nodiscard]] std::string_view readKey();
 
   const char* at_;
