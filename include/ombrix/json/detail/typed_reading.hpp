@@ -141,7 +141,7 @@ void readVector(TextReader& reader, std::vector<Element>& target) {
     ++buffer.count;  // destroyed with the buffer, also when its reading fails
     readInto(reader, element);
   }
-  target.reserve(more ? 2 * buffered : buffer.count);
+  target.reserve(more ? 4 * buffered : buffer.count);
   target.insert(target.end(), std::make_move_iterator(buffer.elements),
                 std::make_move_iterator(buffer.elements + buffer.count));
   if (!more) return;
@@ -205,8 +205,10 @@ void readInto(TextReader& reader, T& target) {
     reader.beginObject();
     std::string_view key;
     while (reader.nextKey(key)) {
-      const auto [at, inserted] = target.try_emplace(std::string(key));
-      if (!inserted) TextReader::giveUp();  // a duplicate key: the tree decides
+      // Keys mostly come in order (the encoder sorts them): the end is tried first.
+      const std::size_t size = target.size();
+      const auto at = target.try_emplace(target.end(), std::string(key));
+      if (target.size() == size) TextReader::giveUp();  // a duplicate key: the tree decides
       readInto(reader, at->second);
     }
   } else if constexpr (kind == ValueKind::sequence) {
