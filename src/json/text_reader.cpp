@@ -399,11 +399,40 @@ void TextReader::skipValue() {
     case 't':
     case 'f': (void)readBool(); return;
     case 'n': readNull(); return;
-    default: {
-      Number number;
-      readNumber(number);
-    }
+    default: skipNumber();
   }
+}
+
+void TextReader::skipNumber() {
+  if (*at_ == '-') ++at_;
+  const char* const integerStart = at_;
+  if (at_ == end_ || !isDigit(*at_)) giveUp();
+  if (*at_ == '0') {
+    ++at_;
+  } else {
+    while (at_ < end_ && isDigit(*at_)) ++at_;
+  }
+  const auto integerDigits = at_ - integerStart;
+  if (at_ < end_ && *at_ == '.') {
+    ++at_;
+    if (at_ == end_ || !isDigit(*at_)) giveUp();
+    while (at_ < end_ && isDigit(*at_)) ++at_;
+  }
+  std::ptrdiff_t magnitude = integerDigits;
+  if (at_ < end_ && (*at_ == 'e' || *at_ == 'E')) {
+    ++at_;
+    bool negativeExponent = false;
+    if (at_ < end_ && (*at_ == '+' || *at_ == '-')) negativeExponent = *at_++ == '-';
+    const char* const exponentStart = at_;
+    int written = 0;
+    for (; at_ < end_ && isDigit(*at_); ++at_) {
+      if (at_ - exponentStart == 6) giveUp();  // as readNumber
+      written = written * 10 + (*at_ - '0');
+    }
+    if (at_ == exponentStart) giveUp();
+    if (!negativeExponent) magnitude += written;
+  }
+  if (magnitude > 308) giveUp();  // maybe beyond double: the tree says
 }
 
 std::size_t TextReader::findMember(const RecordReading& reading, std::size_t expected) {

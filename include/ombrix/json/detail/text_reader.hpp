@@ -192,6 +192,8 @@ class TextReader {
   // member count for an unknown key; `expected`: the member that likely comes.
   [[nodiscard]] std::size_t findMember(const RecordReading& reading, std::size_t expected);
   void readNumber(Number& number);
+  // A number checked as readNumber checks it, not converted.
+  void skipNumber();
   // A string's contents (`at_` after its opening quote), escapes resolved into `scratch` when
   // there are any.
   [[nodiscard]] std::string_view readString(std::string& scratch);
