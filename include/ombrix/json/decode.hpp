@@ -42,11 +42,6 @@ namespace ombrix::json {
 namespace detail {
 
 template <class>
-inline constexpr bool isOptional = false;
-template <class T>
-inline constexpr bool isOptional<std::optional<T>> = true;
-
-template <class>
 inline constexpr bool isStdArray = false;
 template <class T, std::size_t N>
 inline constexpr bool isStdArray<std::array<T, N>> = true;

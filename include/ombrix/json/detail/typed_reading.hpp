@@ -103,11 +103,6 @@ struct RecordReadingOf {
   static constexpr RecordReading reading{members, slots, keySlots.seed};
 };
 
-template <class>
-inline constexpr bool isOptionalValue = false;
-template <class T>
-inline constexpr bool isOptionalValue<std::optional<T>> = true;
-
 // A value is read into a default-constructed one; the tree is read for a type that has none.
 template <class T>
 void requireDefaultConstructible() {
@@ -184,7 +179,7 @@ void readInto(TextReader& reader, T& target) {
       target = T{};
     } else if constexpr (!std::default_initializable<Inner>) {
       TextReader::giveUp();
-    } else if constexpr (isOptionalValue<T>) {
+    } else if constexpr (isOptional<T>) {
       readInto(reader, target.emplace());
     } else if constexpr (std::same_as<T, std::shared_ptr<Inner>>) {
       auto value = std::make_shared<Inner>();
