@@ -119,7 +119,8 @@ TEST(DescribedKeys, JSONIsWrittenAndReadUnderTheKeys) {
 
   const Social::Profile profile{"u1", "https://a.example", std::nullopt, {"c++"}};
   const std::string profileText = ombrix::json::encode(profile, {.sortedKeys = true});
-  EXPECT_EQ(profileText, R"({"topic_tags":["c++"],"urlstring":"https:\/\/a.example","user_id":"u1"})");
+  EXPECT_EQ(profileText,
+            R"({"topic_tags":["c++"],"urlstring":"https:\/\/a.example","user_id":"u1"})");
   EXPECT_EQ(ombrix::json::decode<Social::Profile>(profileText), profile);
 }
 

@@ -61,12 +61,14 @@ struct Order {
   boost::uuids::uuid token{};
   ombrix::Data receipt;
   Status status = Status::open;
+  ombrix::MayBeAbsent<std::int64_t> parentOrder;
   using CodingKeys = ombrix::DescribedKeys<Order, ombrix::SnakeCase,
                                            ombrix::ColumnTypeFor<"status", ColumnType::integer>>;
 };
 BOOST_DESCRIBE_STRUCT(Order, (),
                       (id, updatedAt, shippingStops, tagSet, attributes, billingAddress,
-                       giftAddress, reference, total, pickup, extra, token, receipt, status))
+                       giftAddress, reference, total, pickup, extra, token, receipt, status,
+                       parentOrder))
 
 // The identifier column is the key whose text is "id", whatever member it codes.
 struct Repository {
@@ -98,9 +100,7 @@ struct Customer {
   friend bool operator==(const Customer&, const Customer&) = default;
 };
 BOOST_DESCRIBE_STRUCT(Customer, (), (id, updatedAt, addresses))
-inline std::size_t hashValue(const Customer& customer) {
-  return ombrix::DescribedHash{}(customer);
-}
+inline std::size_t hashValue(const Customer& customer) { return ombrix::DescribedHash{}(customer); }
 
 // A key enum that answers for one key and leaves the others derived.
 struct Invoice {
@@ -146,7 +146,8 @@ TEST(DescribedColumns, EveryMemberTheStoreWritesHasAColumnType) {
                                  {"extra", ColumnType::text},
                                  {"token", ColumnType::text},
                                  {"receipt", ColumnType::blob},
-                                 {"status", ColumnType::integer}}));
+                                 {"status", ColumnType::integer},
+                                 {"parent_order", ColumnType::integer}}));
   static_assert(ombrix::idColumnTypeOf<Shop::Order::CodingKeys>() == ColumnType::integer);
 }
 
@@ -173,8 +174,7 @@ TEST(DescribedColumns, StorableWithoutALineForKeysOrPrimaryKey) {
   EXPECT_EQ(ombrix::deriveSqlAndKeys<Shop::Ticket>().sql,
             "INSERT INTO tickets (id, number, labels) VALUES (?, ?, ?)");
 
-  static_assert(ombrix::primaryKeyOf<Shop::Customer>() ==
-                Shop::Customer::CodingKeys::named("id"));
+  static_assert(ombrix::primaryKeyOf<Shop::Customer>() == Shop::Customer::CodingKeys::named("id"));
   static_assert(ombrix::primaryKeyOf<Shop::Ticket>() == Shop::Ticket::CodingKeys::named("number"));
   const Shop::Ticket ticket{"t-1", 42, std::nullopt, {}};
   EXPECT_EQ(ombrix::primaryKeyValueOf(ticket), 42);

@@ -170,8 +170,10 @@ struct DescribedKeyTable {
                 "ombrix: name a described member in Rename<\"member\", \"text\">: one of the "
                 "Rename options of these DescribedKeys names none");
 
-  static constexpr bool policyNamesEveryMember = std::ranges::all_of(
-      names, [](std::string_view name) { return renamedText(name).found || policyCanWrite<Policy>(name); });
+  static constexpr bool policyNamesEveryMember =
+      std::ranges::all_of(names, [](std::string_view name) {
+        return renamedText(name).found || policyCanWrite<Policy>(name);
+      });
   static_assert(policyNamesEveryMember,
                 "ombrix: give a member whose name the naming policy cannot convert its own text "
                 "with Rename<\"member\", \"text\"> (SnakeCase needs ASCII member names)");

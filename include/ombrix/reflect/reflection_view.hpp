@@ -4,6 +4,9 @@
 //
 //   value                                       style       children, in order
 //   std::optional, shared_ptr, unique_ptr, T*   optional    the wrapped value when present
+//   MayBeAbsent (absent by design)              other       the wrapped value when present,
+//                                                           unlabelled (the empty-field walk
+//                                                           walks it in the member's place)
 //   vector, array, deque, list, span, T[N]...   collection  the elements, unlabelled
 //   set, unordered_set...                       set         the elements, unlabelled
 //   map, unordered_map...                       dictionary  the entries, unlabelled
@@ -72,6 +75,21 @@ struct KindView<T, ViewKind::nullable> {
   using Wrapped = std::remove_cvref_t<decltype(*std::declval<const T&>())>;
   // A pointer may lead back into the value it belongs to; an optional owns what it wraps.
   static constexpr bool mayAlias = !IsOptional<T>::value;
+
+  [[nodiscard]] static constexpr const Wrapped* wrapped(const T& value) noexcept {
+    return value ? std::addressof(*value) : nullptr;
+  }
+  template <class Visitor>
+  static constexpr void forEachChild(const T& value, Visitor&& visit) {
+    if (const Wrapped* present = wrapped(value)) visit(ChildLabel{}, *present);
+  }
+};
+
+// Not an optional for the views' readers: an absent one is not reported missing.
+template <class T>
+struct KindView<T, ViewKind::mayBeAbsent> {
+  static constexpr DisplayStyle style = DisplayStyle::other;
+  using Wrapped = typename T::value_type;
 
   [[nodiscard]] static constexpr const Wrapped* wrapped(const T& value) noexcept {
     return value ? std::addressof(*value) : nullptr;

@@ -1,0 +1,37 @@
+#pragma once
+// A member whose absence is normal (an API leaves it out by design): it is a std::optional in
+// every way, and JSON, dictionaries and the store read and write it as one, but the empty-field
+// report does not list it when it is absent (a present one is walked like the value it holds).
+//
+//   struct Event {
+//     std::string title;
+//     std::optional<std::string> venue;             // reported when missing
+//     ombrix::MayBeAbsent<std::string> cancelReason;  // missing on most events: not reported
+//   };
+#include <optional>
+#include <type_traits>
+#include <utility>
+
+namespace ombrix {
+
+template <class T>
+class MayBeAbsent : public std::optional<T> {
+ public:
+  using std::optional<T>::optional;
+  using std::optional<T>::operator=;
+
+  constexpr MayBeAbsent() noexcept = default;
+  // From the optional it wraps, so that a std::optional converts to one as a value does.
+  constexpr MayBeAbsent(std::optional<T> value) noexcept(  // NOLINT(google-explicit-constructor)
+      std::is_nothrow_move_constructible_v<T>)
+      : std::optional<T>(std::move(value)) {}
+
+  friend constexpr bool operator==(const MayBeAbsent&, const MayBeAbsent&) = default;
+};
+
+template <class T>
+inline constexpr bool isMayBeAbsent = false;
+template <class T>
+inline constexpr bool isMayBeAbsent<MayBeAbsent<T>> = true;
+
+}  // namespace ombrix
