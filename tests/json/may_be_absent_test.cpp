@@ -56,7 +56,8 @@ TEST(MayBeAbsent, WritesAndReadsAsTheOptionalItWraps) {
     EXPECT_EQ(ombrix::json::toValue(row.event), ombrix::json::parse(row.json)) << row.json;
   }
   // Missing or null: absent, as an optional would be.
-  const Event fromNull = ombrix::json::decode<Event>(R"({"title":"c","cancelReason":null,"seats":[]})");
+  const Event fromNull =
+      ombrix::json::decode<Event>(R"({"title":"c","cancelReason":null,"seats":[]})");
   EXPECT_FALSE(fromNull.cancelReason.has_value());
   EXPECT_FALSE(fromNull.sponsor.has_value());
 }

@@ -53,10 +53,10 @@ struct KindView;
 template <class T>
 struct KindView<T, ViewKind::unknown> {
   static_assert(unknownToTheView<T>,
-                "ombrix: this type has no reflection view. Describe it with "
-                "BOOST_DESCRIBE_STRUCT(Type, (Bases...), (members...)) (BOOST_DESCRIBE_CLASS "
-                "inside a class with non-public members), or mark it a scalar with "
-                "template <> inline constexpr bool ombrix::reflectsAsScalar<Type> = true;");
+                "ombrix: describe this type with BOOST_DESCRIBE_STRUCT(Type, (Bases...), "
+                "(members...)) (BOOST_DESCRIBE_CLASS inside a class with non-public members), or "
+                "mark it a scalar with template <> inline constexpr bool "
+                "ombrix::reflectsAsScalar<Type> = true;: it has no reflection view");
   static constexpr DisplayStyle style = DisplayStyle::other;
   template <class Visitor>
   static constexpr void forEachChild(const T&, Visitor&&) noexcept {}
@@ -167,7 +167,8 @@ struct KindView<T, ViewKind::set> : RangeView<T, DisplayStyle::set> {};
 template <class T>
 struct KindView<T, ViewKind::dictionary> : RangeView<T, DisplayStyle::dictionary> {
   static_assert(IsPair<typename RangeView<T, DisplayStyle::dictionary>::Element>::value,
-                "ombrix: a dictionary's elements must be std::pair entries");
+                "ombrix: give this dictionary std::pair entries (key and value): the view "
+                "shows an entry's key and value");
 };
 
 }  // namespace detail

@@ -110,8 +110,8 @@ struct SnakeCaseKeyTexts {
     return all;
   }();
   static_assert(ascii,
-                "ombrix: snake-case key texts are computed at compile time and need ASCII "
-                "enumerator names; give a key with another name its own stringValue");
+                "ombrix: give a key whose enumerator name is not ASCII its own stringValue: "
+                "snake-case key texts are computed at compile time and need ASCII names");
 
   static constexpr std::size_t longest = [] {
     std::size_t size = 0;

@@ -93,14 +93,16 @@ template <KeyedDatabaseStorable T>
   using Keys = typename T::CodingKeys;
   if constexpr (detail::DeclaresPrimaryKey<T>) {
     return T::primaryKey;
-  } else {
-    static_assert(!detail::primaryKeyMember<Keys>().empty(),
+  } else if constexpr (detail::primaryKeyMember<Keys>().empty()) {
+    static_assert(detail::noPrimaryKey<T>,
                   "ombrix: give DescribedKeys one PrimaryKey<\"member\"> option at most");
+    return Keys{};
+  } else {
     constexpr std::size_t index = detail::primaryKeyIndex<Keys>();
     if constexpr (index == keyCount<Keys>()) {
       static_assert(detail::noPrimaryKey<T>,
-                    "ombrix: add a member `id`, or name the primary key's member with "
-                    "ombrix::PrimaryKey<\"member\"> among the DescribedKeys options");
+                    "ombrix: describe the record's member `id`, or name the primary key's "
+                    "member with ombrix::PrimaryKey<\"member\"> among the DescribedKeys options");
       return Keys{};
     } else {
       return allCases<Keys>()[index];

@@ -316,8 +316,9 @@ template <class T>
 bool EmptyFieldWalk::stepRange(EmptyFieldWalk& walk, WalkFrame& frame) {
   using Element = typename ReflectionView<T>::Element;
   static_assert(std::is_lvalue_reference_v<std::ranges::range_reference_t<const T>>,
-                "ombrix: the walk needs the elements of a collection as stored objects, "
-                "not as values computed while iterating");
+                "ombrix: give this collection iterators that yield references to stored "
+                "elements (or mark it a scalar with ombrix::reflectsAsScalar): the walk cannot "
+                "hold on to elements computed while iterating");
   const T& range = *static_cast<const T*>(frame.node);
   if constexpr (std::ranges::random_access_range<const T> && std::ranges::sized_range<const T>) {
     const auto first = std::ranges::begin(range);
