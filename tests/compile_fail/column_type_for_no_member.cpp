@@ -5,8 +5,8 @@ namespace Shop {
 struct Order {
   std::string id;
   std::int64_t total = 0;
-  using CodingKeys = ombrix::DescribedKeys<
-      Order, ombrix::ColumnTypeFor<"totl", ombrix::sync::ColumnType::text>>;
+  using CodingKeys =
+      ombrix::DescribedKeys<Order, ombrix::ColumnTypeFor<"totl", ombrix::sync::ColumnType::text>>;
 };
 BOOST_DESCRIBE_STRUCT(Order, (), (id, total))
 }  // namespace Shop

@@ -69,8 +69,12 @@ TEST(MayBeAbsent, IsAnOptionalForItsUsers) {
   EXPECT_EQ(*reason, "late");
   const std::optional<std::string> plain = reason;
   EXPECT_EQ(plain, "late");
+  EXPECT_TRUE(reason == "late" && "late" == reason && reason != "early");
+  EXPECT_TRUE(reason == std::optional<std::string>("late") && reason != std::nullopt);
   reason = std::optional<std::string>{};
   EXPECT_FALSE(reason.has_value());
+  EXPECT_TRUE(reason == std::nullopt && reason != "late" &&
+              reason == ombrix::MayBeAbsent<std::string>());
   // Hashed like the optional it wraps, so that equal records hash alike.
   const Event one{"a", "x", {}, {}};
   EXPECT_EQ(ombrix::DescribedHash{}(one), ombrix::DescribedHash{}(Event{"a", "x", {}, {}}));

@@ -15,6 +15,21 @@
 namespace ombrix {
 
 template <class T>
+class MayBeAbsent;
+
+template <class T>
+inline constexpr bool isMayBeAbsent = false;
+template <class T>
+inline constexpr bool isMayBeAbsent<MayBeAbsent<T>> = true;
+
+namespace detail {
+template <class T>
+inline constexpr bool isStdOptional = false;
+template <class T>
+inline constexpr bool isStdOptional<std::optional<T>> = true;
+}  // namespace detail
+
+template <class T>
 class MayBeAbsent : public std::optional<T> {
  public:
   using std::optional<T>::optional;
@@ -27,11 +42,17 @@ class MayBeAbsent : public std::optional<T> {
       : std::optional<T>(std::move(value)) {}
 
   friend constexpr bool operator==(const MayBeAbsent&, const MayBeAbsent&) = default;
+  friend constexpr bool operator==(const MayBeAbsent& maybe, std::nullopt_t) noexcept {
+    return !maybe.has_value();
+  }
+  // With a value: equal when present and equal. (The comparisons of std::optional alone would
+  // be ambiguous between this type and its base.)
+  template <class U>
+    requires(!isMayBeAbsent<U> && !detail::isStdOptional<U> &&
+             !std::is_same_v<U, std::nullopt_t> && std::is_convertible_v<const U&, T>)
+  friend constexpr bool operator==(const MayBeAbsent& maybe, const U& value) {
+    return maybe.has_value() && *maybe == value;
+  }
 };
-
-template <class T>
-inline constexpr bool isMayBeAbsent = false;
-template <class T>
-inline constexpr bool isMayBeAbsent<MayBeAbsent<T>> = true;
 
 }  // namespace ombrix
