@@ -48,8 +48,8 @@ class MayBeAbsent : public std::optional<T> {
   // With a value: equal when present and equal. (The comparisons of std::optional alone would
   // be ambiguous between this type and its base.)
   template <class U>
-    requires(!isMayBeAbsent<U> && !detail::isStdOptional<U> &&
-             !std::is_same_v<U, std::nullopt_t> && std::is_convertible_v<const U&, T>)
+    requires(!isMayBeAbsent<U> && !detail::isStdOptional<U> && !std::is_same_v<U, std::nullopt_t> &&
+             std::is_convertible_v<const U&, T>)
   friend constexpr bool operator==(const MayBeAbsent& maybe, const U& value) {
     return maybe.has_value() && *maybe == value;
   }
