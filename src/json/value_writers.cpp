@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <chrono>
 #include <cstdint>
 #include <cstring>
 
@@ -68,6 +69,73 @@ void writeBase64(OutputBuffer& out, std::span<const std::uint8_t> bytes) {
     writeEscapedChunks(out, std::string_view(text, static_cast<std::size_t>(end - text)));
   } while (!bytes.empty());
   out.push('"');
+}
+
+namespace {
+
+// Whole units and the fraction converted apart, for the reason secondsSinceReferenceDate
+// gives: a tick count beyond 2^53 is not exact as a double.
+template <class Unit>
+double unitsSince1970(Date date) noexcept {
+  const auto since = date.time_since_epoch();
+  const auto whole = std::chrono::floor<Unit>(since);
+  return static_cast<double>(whole.count()) +
+         std::chrono::duration<double, typename Unit::period>(since - whole).count();
+}
+
+char* writeDigits(char* cursor, unsigned value, int digits) noexcept {
+  for (int i = digits - 1; i >= 0; --i) {
+    cursor[i] = static_cast<char>('0' + value % 10);
+    value /= 10;
+  }
+  return cursor + digits;
+}
+
+// "YYYY-MM-DDTHH:MM:SS[.fraction]Z", quoted; the fraction without its trailing zeros. The
+// clock's range (years 1677 to 2262) always has four-digit years.
+char* writeISO8601(char* cursor, Date date) noexcept {
+  using namespace std::chrono;
+  const auto day = floor<days>(date);
+  const year_month_day ymd(day);
+  const hh_mm_ss<nanoseconds> time(duration_cast<nanoseconds>(date - day));
+  *cursor++ = '"';
+  cursor = writeDigits(cursor, static_cast<unsigned>(static_cast<int>(ymd.year())), 4);
+  *cursor++ = '-';
+  cursor = writeDigits(cursor, static_cast<unsigned>(ymd.month()), 2);
+  *cursor++ = '-';
+  cursor = writeDigits(cursor, static_cast<unsigned>(ymd.day()), 2);
+  *cursor++ = 'T';
+  cursor = writeDigits(cursor, static_cast<unsigned>(time.hours().count()), 2);
+  *cursor++ = ':';
+  cursor = writeDigits(cursor, static_cast<unsigned>(time.minutes().count()), 2);
+  *cursor++ = ':';
+  cursor = writeDigits(cursor, static_cast<unsigned>(time.seconds().count()), 2);
+  if (auto fraction = static_cast<unsigned>(time.subseconds().count()); fraction != 0) {
+    int digits = 9;
+    while (fraction % 10 == 0) {
+      fraction /= 10;
+      --digits;
+    }
+    *cursor++ = '.';
+    cursor = writeDigits(cursor, fraction, digits);
+  }
+  *cursor++ = 'Z';
+  *cursor++ = '"';
+  return cursor;
+}
+
+}  // namespace
+
+char* writeDate(char* cursor, Date date, DateStrategy strategy) noexcept {
+  switch (strategy) {
+    case DateStrategy::secondsSince1970:
+      return writeNumber(cursor, unitsSince1970<std::chrono::seconds>(date));
+    case DateStrategy::millisecondsSince1970:
+      return writeNumber(cursor, unitsSince1970<std::chrono::milliseconds>(date));
+    case DateStrategy::iso8601: return writeISO8601(cursor, date);
+    case DateStrategy::secondsSinceReferenceDate: break;
+  }
+  return writeNumber(cursor, secondsSinceReferenceDate(date));
 }
 
 char* writeUUID(char* cursor, const boost::uuids::uuid& uuid) noexcept {

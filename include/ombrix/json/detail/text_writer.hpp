@@ -9,6 +9,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <string>
 #include <string_view>
 #include <type_traits>
 #include <utility>
@@ -19,6 +20,7 @@
 #include "ombrix/json/detail/coding_steps.hpp"
 #include "ombrix/json/detail/encoding_buffers.hpp"
 #include "ombrix/json/detail/encoding_failure.hpp"
+#include "ombrix/json/detail/key_texts.hpp"
 #include "ombrix/json/detail/output_buffer.hpp"
 #include "ombrix/json/detail/value_writers.hpp"
 #include "ombrix/json/detail/walk.hpp"
@@ -36,6 +38,7 @@ struct WriterState {
   RuntimeMembers& runtime;
   EncodingOptions options;
   std::size_t level = 0;  // the objects and arrays open, for the indentation of pretty text
+  std::string keyText{};  // a coding key as the options' key strategy writes it
 };
 
 // The scalars the writer fuses with the key or separator before them into one room check.
@@ -100,7 +103,12 @@ class TextWriter {
     }
     cursor_ = writeQuotedText(ensure(escapedTextRoom(value.size()) + 2), value);
   }
-  [[gnu::always_inline]] void date(Date value) { write(value); }
+  [[gnu::always_inline]] void date(Date value) {
+    if (state_.options.dates == DateStrategy::secondsSinceReferenceDate) [[likely]] {
+      return write(value);
+    }
+    cursor_ = writeDate(ensure(dateRoom), value, state_.options.dates);
+  }
   void data(const Data& value) {
     withBuffer([&](OutputBuffer& out) { writeBase64(out, value.bytes()); });
   }
@@ -116,28 +124,38 @@ class TextWriter {
     });
   }
 
+  // A record whose keys a key strategy rewrites is an object with keys known at run time
+  // (sorted when it closes, as the rewritten keys may sort otherwise).
   template <class Record>
   [[gnu::always_inline]] void beginRecord() {
+    if (state_.options.keys != KeyStrategy::useCodingKeys) [[unlikely]] {
+      return beginObject(unknownSize);
+    }
     open('{');
   }
   template <class Member>
   [[gnu::always_inline]] void member(bool first) {
+    if (state_.options.keys != KeyStrategy::useCodingKeys) [[unlikely]] {
+      assignKeyInJSON(state_.options.keys, Member::key, state_.keyText);
+      return key(state_.keyText, first);
+    }
     cursor_ = writeKey<Member>(ensure(keyRoom<Member>()), first);
   }
   // A member and its scalar value (already checked by the walk) with one room check.
   template <class Member, BoundedScalar Value>
   [[gnu::always_inline]] void scalarMember(bool first, const Value& value) {
-    if constexpr (TextType<Value>) {
-      if (value.size() > shortTextLength) {
-        member<Member>(first);
-        return text(value);
-      }
+    if (!fusesWithKey<Value>(value)) {
+      member<Member>(first);
+      return scalar(value);
     }
     char* const cursor = ensure(keyRoom<Member>() + room(value));
     cursor_ = writeScalar(writeKey<Member>(cursor, first), value);
   }
   template <class Record>
   [[gnu::always_inline]] void endRecord(bool empty) {
+    if (state_.options.keys != KeyStrategy::useCodingKeys) [[unlikely]] {
+      return endObject(empty);
+    }
     close('}', empty);
   }
 
@@ -148,11 +166,9 @@ class TextWriter {
   // An element and its scalar value (already checked by the walk) with one room check.
   template <BoundedScalar Value>
   [[gnu::always_inline]] void scalarElement(std::size_t index, const Value& value) {
-    if constexpr (TextType<Value>) {
-      if (value.size() > shortTextLength) {
-        element(index);
-        return text(value);
-      }
+    if (!fusesWithSeparator(value)) {
+      element(index);
+      return scalar(value);
     }
     char* const cursor = ensure(separatorRoom() + room(value));
     cursor_ = writeScalar(writeSeparator(cursor, index == 0), value);
@@ -198,6 +214,33 @@ class TextWriter {
   void endObject(bool empty, KeysInByteOrder /*order*/) { close('}', empty); }
 
  private:
+  // Whether a scalar is written in one room check with what stands before it: not long text,
+  // nor a date that the options write otherwise.
+  template <class Value>
+  [[gnu::always_inline]] bool fusesWithSeparator(const Value& value) const noexcept {
+    if constexpr (TextType<Value>) {
+      return value.size() <= shortTextLength;
+    } else if constexpr (std::same_as<Value, Date>) {
+      return state_.options.dates == DateStrategy::secondsSinceReferenceDate;
+    } else {
+      return true;
+    }
+  }
+  template <class Value>
+  [[gnu::always_inline]] bool fusesWithKey(const Value& value) const noexcept {
+    return fusesWithSeparator(value) && state_.options.keys == KeyStrategy::useCodingKeys;
+  }
+  template <class Value>
+  [[gnu::always_inline]] void scalar(const Value& value) {
+    if constexpr (TextType<Value>) {
+      text(value);
+    } else if constexpr (std::same_as<Value, Date>) {
+      date(value);
+    } else {
+      write(value);
+    }
+  }
+
   // A runtime key's member, written straight into the buffer (its place recorded for the sort
   // when `ForSort`).
   template <bool ForSort>
