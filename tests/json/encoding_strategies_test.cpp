@@ -76,15 +76,15 @@ TEST(EncodingStrategies, KeysAreRewrittenForTheCallOnly) {
        R"("place_name":"Gare_Nord"}],"trip_id":"t1"})"},
   };
   for (const Row& row : rows) {
-    EXPECT_EQ(ombrix::json::encode(sampleTrip(), {.sortedKeys = true, .keys = row.keys}),
-              row.json);
+    EXPECT_EQ(ombrix::json::encode(sampleTrip(), {.sortedKeys = true, .keys = row.keys}), row.json);
   }
   const std::string pretty = ombrix::json::encode(
       sampleTrip(), {.prettyPrinted = true, .sortedKeys = true, .keys = KeyStrategy::camelCase});
   EXPECT_EQ(pretty.substr(0, 40), "{\n  \"_internalFlag\" : true,\n  \"extraInfo");
   // Declared order when unsorted.
-  EXPECT_EQ(ombrix::json::encode(Api::Stop{"Lyon", sinceEpoch(0s)}, {.keys = KeyStrategy::snakeCase}),
-            R"({"place_name":"Lyon","arrives_at":-978307200})");
+  EXPECT_EQ(
+      ombrix::json::encode(Api::Stop{"Lyon", sinceEpoch(0s)}, {.keys = KeyStrategy::snakeCase}),
+      R"({"place_name":"Lyon","arrives_at":-978307200})");
   // What the record's keys are elsewhere does not change.
   EXPECT_TRUE(ombrix::json::toValue(sampleTrip()).as_object().contains("trip_id"));
 }
@@ -108,6 +108,14 @@ TEST(EncodingStrategies, DatesAreWrittenAsTheCallAsks) {
       {DateStrategy::iso8601, ombrix::Date::min(), R"("1677-09-21T00:12:43.145224192Z")"},
       {DateStrategy::iso8601, ombrix::Date::max(), R"("2262-04-11T23:47:16.854775807Z")"},
   };
+  // The ends of the clock's range.
+  for (const DateStrategy dates :
+       {DateStrategy::secondsSince1970, DateStrategy::millisecondsSince1970}) {
+    for (const ombrix::Date date : {ombrix::Date::min(), ombrix::Date::max()}) {
+      const std::string text = ombrix::json::encode(date, {.dates = dates});
+      EXPECT_EQ(text.front() == '-', date == ombrix::Date::min()) << text;
+    }
+  }
   for (const Row& row : rows) {
     const auto options = ombrix::json::EncodingOptions{.dates = row.dates};
     EXPECT_EQ(ombrix::json::encode(row.date, options), row.json);
