@@ -73,20 +73,33 @@ void writeBase64(OutputBuffer& out, std::span<const std::uint8_t> bytes) {
 
 namespace {
 
-// Whole units and the fraction converted apart, for the reason secondsSinceReferenceDate
-// gives: a tick count beyond 2^53 is not exact as a double. Both come from the tick count by
-// division, so that no whole unit is turned back into ticks (which Date::min() overflows).
+// Whole units of a date since 1970 and the ticks after them, by division of the tick count, so
+// that no whole unit is turned back into ticks (which Date::min() would overflow).
+struct WholeUnits {
+  std::int64_t whole;  // rounded down
+  std::int64_t rest;   // from 0 to a unit's ticks - 1
+};
+
 template <class Unit>
-double unitsSince1970(Date date) noexcept {
+WholeUnits wholeUnitsSince1970(Date date) noexcept {
   constexpr std::int64_t ticksPerUnit = std::chrono::duration_cast<Date::duration>(Unit(1)).count();
   const std::int64_t ticks = date.time_since_epoch().count();
-  std::int64_t whole = ticks / ticksPerUnit;
-  std::int64_t rest = ticks % ticksPerUnit;
-  if (rest < 0) {
-    rest += ticksPerUnit;
-    --whole;
+  WholeUnits units{ticks / ticksPerUnit, ticks % ticksPerUnit};
+  if (units.rest < 0) {
+    units.rest += ticksPerUnit;
+    --units.whole;
   }
-  return static_cast<double>(whole) + static_cast<double>(rest) / static_cast<double>(ticksPerUnit);
+  return units;
+}
+
+// Whole units and the fraction converted apart, for the reason secondsSinceReferenceDate
+// gives: a tick count beyond 2^53 is not exact as a double.
+template <class Unit>
+double unitsSince1970(Date date) noexcept {
+  constexpr auto ticksPerUnit =
+      static_cast<double>(std::chrono::duration_cast<Date::duration>(Unit(1)).count());
+  const WholeUnits units = wholeUnitsSince1970<Unit>(date);
+  return static_cast<double>(units.whole) + static_cast<double>(units.rest) / ticksPerUnit;
 }
 
 char* writeDigits(char* cursor, unsigned value, int digits) noexcept {
@@ -101,18 +114,10 @@ char* writeDigits(char* cursor, unsigned value, int digits) noexcept {
 // clock's range (years 1677 to 2262) always has four-digit years.
 char* writeISO8601(char* cursor, Date date) noexcept {
   using namespace std::chrono;
-  // Days and the time of day from the tick count itself: the day a date falls on may lie
-  // beyond the clock's range (Date::min()), so it is never turned back into ticks.
-  constexpr std::int64_t ticksPerDay = duration_cast<Date::duration>(days(1)).count();
-  const std::int64_t ticks = date.time_since_epoch().count();
-  std::int64_t dayCount = ticks / ticksPerDay;
-  std::int64_t ticksOfDay = ticks % ticksPerDay;
-  if (ticksOfDay < 0) {
-    ticksOfDay += ticksPerDay;
-    --dayCount;
-  }
-  const year_month_day ymd{sys_days(days(dayCount))};
-  const hh_mm_ss<nanoseconds> time(duration_cast<nanoseconds>(Date::duration(ticksOfDay)));
+  // The day a date falls on may lie beyond the clock's range (Date::min()): never in ticks.
+  const WholeUnits day = wholeUnitsSince1970<days>(date);
+  const year_month_day ymd{sys_days(days(day.whole))};
+  const hh_mm_ss<nanoseconds> time(duration_cast<nanoseconds>(Date::duration(day.rest)));
   *cursor++ = '"';
   cursor = writeDigits(cursor, static_cast<unsigned>(static_cast<int>(ymd.year())), 4);
   *cursor++ = '-';
