@@ -9,7 +9,6 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
-#include <string>
 #include <string_view>
 #include <type_traits>
 #include <utility>
@@ -20,7 +19,6 @@
 #include "ombrix/json/detail/coding_steps.hpp"
 #include "ombrix/json/detail/encoding_buffers.hpp"
 #include "ombrix/json/detail/encoding_failure.hpp"
-#include "ombrix/json/detail/key_texts.hpp"
 #include "ombrix/json/detail/output_buffer.hpp"
 #include "ombrix/json/detail/value_writers.hpp"
 #include "ombrix/json/detail/walk.hpp"
@@ -38,7 +36,6 @@ struct WriterState {
   RuntimeMembers& runtime;
   EncodingOptions options;
   std::size_t level = 0;  // the objects and arrays open, for the indentation of pretty text
-  std::string keyText{};  // a coding key as the options' key strategy writes it
 };
 
 // The scalars the writer fuses with the key or separator before them into one room check.
@@ -104,7 +101,7 @@ class TextWriter {
     cursor_ = writeQuotedText(ensure(escapedTextRoom(value.size()) + 2), value);
   }
   [[gnu::always_inline]] void date(Date value) {
-    if (state_.options.dates == DateStrategy::secondsSinceReferenceDate) [[likely]] {
+    if (datesAsNumbers_) [[likely]] {
       return write(value);
     }
     cursor_ = writeDate(ensure(dateRoom), value, state_.options.dates);
@@ -124,27 +121,18 @@ class TextWriter {
     });
   }
 
-  // A record whose keys a key strategy rewrites is an object with keys known at run time
-  // (sorted when it closes, as the rewritten keys may sort otherwise).
   template <class Record>
   [[gnu::always_inline]] void beginRecord() {
-    if (state_.options.keys != KeyStrategy::useCodingKeys) [[unlikely]] {
-      return beginObject(unknownSize);
-    }
     open('{');
   }
   template <class Member>
   [[gnu::always_inline]] void member(bool first) {
-    if (state_.options.keys != KeyStrategy::useCodingKeys) [[unlikely]] {
-      assignKeyInJSON(state_.options.keys, Member::key, state_.keyText);
-      return key(state_.keyText, first);
-    }
     cursor_ = writeKey<Member>(ensure(keyRoom<Member>()), first);
   }
   // A member and its scalar value (already checked by the walk) with one room check.
   template <class Member, BoundedScalar Value>
   [[gnu::always_inline]] void scalarMember(bool first, const Value& value) {
-    if (!fusesWithKey<Value>(value)) {
+    if (!fusesWithSeparator(value)) {
       member<Member>(first);
       return scalar(value);
     }
@@ -153,9 +141,6 @@ class TextWriter {
   }
   template <class Record>
   [[gnu::always_inline]] void endRecord(bool empty) {
-    if (state_.options.keys != KeyStrategy::useCodingKeys) [[unlikely]] {
-      return endObject(empty);
-    }
     close('}', empty);
   }
 
@@ -221,14 +206,10 @@ class TextWriter {
     if constexpr (TextType<Value>) {
       return value.size() <= shortTextLength;
     } else if constexpr (std::same_as<Value, Date>) {
-      return state_.options.dates == DateStrategy::secondsSinceReferenceDate;
+      return datesAsNumbers_;
     } else {
       return true;
     }
-  }
-  template <class Value>
-  [[gnu::always_inline]] bool fusesWithKey(const Value& value) const noexcept {
-    return fusesWithSeparator(value) && state_.options.keys == KeyStrategy::useCodingKeys;
   }
   template <class Value>
   [[gnu::always_inline]] void scalar(const Value& value) {
@@ -388,6 +369,7 @@ class TextWriter {
     cursor_ = out_.data() + out_.size();
     end_ = out_.data() + out_.capacity();
     level_ = state_.level;
+    datesAsNumbers_ = state_.options.dates == DateStrategy::secondsSinceReferenceDate;
   }
 
   // The state, kept in out_ and state_ while this writer is suspended.
@@ -396,6 +378,8 @@ class TextWriter {
   char* cursor_ = nullptr;
   char* end_ = nullptr;
   std::size_t level_ = 0;  // the indentation level
+  // The options' date strategy, tested per date: kept here so that it stays in a register.
+  bool datesAsNumbers_ = true;
 };
 
 // Calls visit(writer) with the text writer of `state`'s options.
