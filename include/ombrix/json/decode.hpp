@@ -13,6 +13,7 @@
 // themselves. Failures are DecoderError with the coding path; text that is not JSON fails with
 // ParseError. Text is read straight into the value, with no document tree
 // (detail/text_reader.hpp); a failure is worded from the tree, so that both ways fail alike.
+#include <algorithm>
 #include <array>
 #include <concepts>
 #include <cstddef>
@@ -21,6 +22,7 @@
 #include <memory>
 #include <optional>
 #include <ranges>
+#include <span>
 #include <string>
 #include <string_view>
 #include <type_traits>
@@ -30,8 +32,10 @@
 #include <boost/mp11/algorithm.hpp>
 
 #include "ombrix/json/decodable.hpp"
+#include "ombrix/json/decoding_options.hpp"
 #include "ombrix/json/detail/coding_steps.hpp"
 #include "ombrix/json/detail/decoding_failure.hpp"
+#include "ombrix/json/detail/keys_in_json.hpp"
 #include "ombrix/json/detail/record_layout.hpp"
 #include "ombrix/json/detail/value_kind.hpp"
 #include "ombrix/json/encoding_depth.hpp"
@@ -70,6 +74,32 @@ class DecodingLevel {
   }
 };
 
+// The options of the decode call this thread runs, for the tree's reading (the text reader
+// holds its own).
+inline DecodingOptions& currentDecodingOptions() noexcept {
+  thread_local DecodingOptions options;
+  return options;
+}
+
+class DecodingOptionsScope {
+ public:
+  explicit DecodingOptionsScope(const DecodingOptions& options) noexcept
+      : outer_(std::exchange(currentDecodingOptions(), options)) {}
+  DecodingOptionsScope(const DecodingOptionsScope&) = delete;
+  DecodingOptionsScope& operator=(const DecodingOptionsScope&) = delete;
+  ~DecodingOptionsScope() { currentDecodingOptions() = outer_; }
+
+ private:
+  DecodingOptions outer_;
+};
+
+// Per member, the key the JSON spells by `strategy` ("" for a member that is not coded).
+template <class Record>
+std::span<const std::string_view> keysInJSON(KeyStrategy strategy) {
+  return withKeysInJSON<Record>(
+      strategy, []<class Keys>() { return std::span<const std::string_view>(Keys::keys); });
+}
+
 class Decoding {
  public:
   template <class T>
@@ -96,7 +126,7 @@ class Decoding {
     } else if constexpr (std::same_as<T, std::string>) {
       return readText(json);
     } else if constexpr (kind == ValueKind::date) {
-      return readDate(json);
+      return readDate(json, currentDecodingOptions().dates);
     } else if constexpr (kind == ValueKind::data) {
       return readData(json);
     } else if constexpr (kind == ValueKind::uuid) {
@@ -143,11 +173,24 @@ class Decoding {
     const boost::json::object* object = json.if_object();
     if (object == nullptr) raiseTypeMismatch("an object", json);
     const DecodingLevel level;
+    if (currentDecodingOptions().strict) rejectUnknownKeys<Record>(*object);
     Record record{};
     [&]<std::size_t... I>(std::index_sequence<I...>) {
       (readMember<Record, Layout::declarationOrder[I]>(*object, record), ...);
     }(std::make_index_sequence<Layout::codedCount>{});
     return record;
+  }
+
+  template <class Record>
+  static void rejectUnknownKeys(const boost::json::object& object) {
+    const auto keys = keysInJSON<Record>(currentDecodingOptions().keys);
+    for (const auto& member : object) {
+      const std::string_view key = member.key();
+      if (key.empty() || std::ranges::find(keys, key) == keys.end()) {
+        atKey<DecodingFailure>(
+            key, [] { raiseDecodingFailure(DecoderErrc::dataCorrupted, "unknown key"); });
+      }
+    }
   }
 
   template <class Record, std::size_t Member>
@@ -156,8 +199,9 @@ class Decoding {
     using Descriptor = boost::mp11::mp_at_c<typename Layout::Members, Member>;
     auto& member = record.*Descriptor::pointer;
     using Value = std::remove_cvref_t<decltype(member)>;
-    atKey<DecodingFailure>(Layout::keys[Member], [&] {
-      const boost::json::value* found = object.if_contains(Layout::keys[Member]);
+    const std::string_view key = keysInJSON<Record>(currentDecodingOptions().keys)[Member];
+    atKey<DecodingFailure>(key, [&] {
+      const boost::json::value* found = object.if_contains(key);
       if constexpr (isNullable<Value>) {
         member = found == nullptr ? Value{} : read<Value>(*found);
       } else {
@@ -225,8 +269,10 @@ class Decoding {
 
 namespace ombrix::json {
 
+// A tree holds one value per key: strict decoding of a tree rejects unknown members only.
 template <class T>
-[[nodiscard]] T decode(const boost::json::value& json) {
+[[nodiscard]] T decode(const boost::json::value& json, const DecodingOptions& options = {}) {
+  const detail::DecodingOptionsScope scope(options);
   try {
     return detail::Decoding::read<T>(json);
   } catch (detail::DecodingFailure& failure) {
@@ -235,13 +281,23 @@ template <class T>
 }
 
 template <class T>
-[[nodiscard]] T decode(std::string_view text) {
+[[nodiscard]] T decode(std::string_view text, const DecodingOptions& options = {}) {
   // The text is read straight into the value; a failure is worded by the tree.
   if constexpr (std::default_initializable<T> && std::movable<T>) {
     T value{};
-    if (detail::TextReader::readDocument(text, &value, &detail::readErased<T>)) return value;
+    if (detail::TextReader::readDocument(text, &value, &detail::readErased<T>, options)) {
+      return value;
+    }
   }
-  return decode<T>(parse(text));
+  const boost::json::value tree = parse(text);
+  if (options.strict) {
+    try {
+      detail::TextReader::rejectDuplicateKeys(text);
+    } catch (detail::DecodingFailure& failure) {
+      throw std::move(failure).toError();
+    }
+  }
+  return decode<T>(tree, options);
 }
 
 // The value `text` begins with (after whitespace), read straight from the text, and the
@@ -257,8 +313,8 @@ template <class T>
 }
 
 template <class T>
-[[nodiscard]] T decode(const char* text) {
-  return decode<T>(std::string_view(text));
+[[nodiscard]] T decode(const char* text, const DecodingOptions& options = {}) {
+  return decode<T>(std::string_view(text), options);
 }
 
 }  // namespace ombrix::json

@@ -9,6 +9,7 @@
 #include <boost/json/value.hpp>
 #include <boost/uuid/uuid.hpp>
 
+#include "ombrix/json/coding_strategies.hpp"
 #include "ombrix/json/decoder_error.hpp"
 #include "ombrix/json/detail/coding_path_error.hpp"
 #include "ombrix/values/data.hpp"
@@ -31,7 +32,7 @@ using DecodingFailure = CodingFailure<DecoderErrc, DecoderError>;
 [[nodiscard]] float readFloat(const boost::json::value& json);
 [[nodiscard]] bool readBool(const boost::json::value& json);
 [[nodiscard]] std::string readText(const boost::json::value& json);
-[[nodiscard]] Date readDate(const boost::json::value& json);
+[[nodiscard]] Date readDate(const boost::json::value& json, DateStrategy strategy);
 [[nodiscard]] Data readData(const boost::json::value& json);
 [[nodiscard]] boost::uuids::uuid readUUID(const boost::json::value& json);
 void readNull(const boost::json::value& json);

@@ -18,6 +18,7 @@
 #include <boost/mp11/algorithm.hpp>
 
 #include "ombrix/json/decodable.hpp"
+#include "ombrix/json/detail/keys_in_json.hpp"
 #include "ombrix/json/detail/record_layout.hpp"
 #include "ombrix/json/detail/text_reader.hpp"
 #include "ombrix/json/detail/value_kind.hpp"
@@ -33,7 +34,7 @@ void readErased(TextReader& reader, void* target) {
 }
 
 template <class Record>
-struct RecordReadingOf {
+struct MemberReadersOf {
   using Layout = RecordLayout<Record>;
   template <std::size_t I>
   using Member = boost::mp11::mp_at_c<typename Layout::Members, Layout::declarationOrder[I]>;
@@ -54,12 +55,21 @@ struct RecordReadingOf {
   static void absent(void* record) {
     static_cast<Record*>(record)->*Member<I>::pointer = MemberType<I>{};
   }
+};
+
+// The reading of a record whose keys the JSON spells by `Strategy` (KeysInJSON); the members'
+// functions are the same for every strategy.
+template <class Record, KeyStrategy Strategy>
+struct RecordReadingOf {
+  using Readers = MemberReadersOf<Record>;
+  using Layout = RecordLayout<Record>;
+  using Keys = KeysInJSON<Record, Strategy>;
 
   template <std::size_t I>
   static constexpr std::string_view plainQuoted = [] {
     constexpr std::size_t index = Layout::declarationOrder[I];
-    constexpr std::string_view quoted = Layout::template quotedKey<index>.view();
-    return quoted.size() == Layout::keys[index].size() + 2 ? quoted : std::string_view();
+    constexpr std::string_view quoted = Keys::template quotedKey<index>.view();
+    return quoted.size() == Keys::keys[index].size() + 2 ? quoted : std::string_view();
   }();
   // Up to 8 bytes of `text` from `at`, little-endian.
   static constexpr std::uint64_t quotedWord(std::string_view text, std::size_t at) {
@@ -72,12 +82,12 @@ struct RecordReadingOf {
 
   template <std::size_t I>
   static constexpr MemberReading member() {
-    using Value = MemberType<I>;
-    constexpr std::string_view key = Layout::keys[Layout::declarationOrder[I]];
+    using Value = typename Readers::template MemberType<I>;
+    constexpr std::string_view key = Keys::keys[Layout::declarationOrder[I]];
     return {key,
             KeyWords(key),
-            &read<I>,
-            isNullable<Value> ? &absent<I> : nullptr,
+            &Readers::template read<I>,
+            isNullable<Value> ? &Readers::template absent<I> : nullptr,
             isNullable<Value> || HasOwnDecoding<Value> || valueKind<Value> == ValueKind::null,
             plainQuoted<I>,
             quotedWord(plainQuoted<I>, 0),
@@ -90,8 +100,7 @@ struct RecordReadingOf {
 
   static constexpr auto keySlots = [] {
     std::array<std::string_view, Layout::codedCount> keys{};
-    for (std::size_t i = 0; i < keys.size(); ++i)
-      keys[i] = Layout::keys[Layout::declarationOrder[i]];
+    for (std::size_t i = 0; i < keys.size(); ++i) keys[i] = Keys::keys[Layout::declarationOrder[i]];
     return findKeySlots(keys);
   }();
   static constexpr auto slots = [] {
@@ -102,6 +111,12 @@ struct RecordReadingOf {
 
   static constexpr RecordReading reading{members, slots, keySlots.seed};
 };
+
+template <class Record>
+inline constexpr std::array<const RecordReading*, 3> recordReadings = {
+    &RecordReadingOf<Record, KeyStrategy::useCodingKeys>::reading,
+    &RecordReadingOf<Record, KeyStrategy::snakeCase>::reading,
+    &RecordReadingOf<Record, KeyStrategy::camelCase>::reading};
 
 // A value is read into a default-constructed one; the tree is read for a type that has none.
 template <class T>
@@ -239,7 +254,7 @@ void readInto(TextReader& reader, T& target) {
       }
     }
   } else if constexpr (kind == ValueKind::record) {
-    reader.readRecord(&target, RecordReadingOf<T>::reading);
+    reader.readRecord(&target, *recordReadings<T>[static_cast<std::size_t>(reader.options().keys)]);
   } else {
     static_assert(alwaysFalse<T>, "ombrix::json cannot decode this type");
   }
