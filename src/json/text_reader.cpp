@@ -528,6 +528,24 @@ void TextReader::readRecord(void* record, const RecordReading& reading) {
   }
 }
 
+std::string_view TextReader::peekMemberText(std::string_view key) {
+  const char* const start = at_;
+  const std::size_t depth = depth_;
+  beginObject();
+  std::string_view name;
+  while (nextKey(name)) {
+    if (name == key) {
+      expect('"');
+      const std::string_view text = readString(peekScratch_);
+      at_ = start;
+      depth_ = depth;
+      return text;
+    }
+    skipValue();
+  }
+  giveUp();  // no tag: the tree words it
+}
+
 bool TextReader::takeNull() {
   if (peek() != 'n') return false;
   readNull();

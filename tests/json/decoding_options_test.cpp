@@ -11,6 +11,7 @@
 #include <boost/describe/class.hpp>
 
 #include "json/case_name.hpp"
+#include "json/decode_both_ways.hpp"
 #include "ombrix/json/decode.hpp"
 #include "ombrix/json/encode.hpp"
 #include "ombrix/values/date.hpp"
@@ -42,6 +43,7 @@ BOOST_DESCRIBE_STRUCT(Reading, (), (sensorName, takenAt))
 
 namespace {
 
+using ombrix::testing::decodeBothWays;
 using namespace std::chrono_literals;
 using ombrix::json::DateStrategy;
 using ombrix::json::DecoderError;
@@ -49,28 +51,6 @@ using ombrix::json::DecodingOptions;
 using ombrix::json::KeyStrategy;
 
 ombrix::Date sinceEpoch(std::chrono::nanoseconds time) { return ombrix::Date(time); }
-
-// Decoded from the text, and from its tree: both ways give the same value or error text.
-template <class T>
-T decodeBothWays(const std::string& text, const DecodingOptions& options) {
-  std::string treeError;
-  std::optional<T> fromTree;
-  try {
-    fromTree = ombrix::json::decode<T>(ombrix::json::parse(text), options);
-  } catch (const DecoderError& error) {
-    treeError = error.what();
-  }
-  try {
-    T value = ombrix::json::decode<T>(text, options);
-    EXPECT_EQ(treeError, "") << text;
-    return value;
-  } catch (const DecoderError& error) {
-    if (!options.strict) {  // a tree holds no duplicate keys
-      EXPECT_EQ(treeError, error.what()) << text;
-    }
-    throw;
-  }
-}
 
 TEST(DecodingOptions, CamelCaseJSONIsReadIntoSnakeCaseKeys) {
   const std::string text =
@@ -125,9 +105,9 @@ TEST_P(DatesRead, AsTheCallAsks) {
       std::string(R"({"sensorName":"s","takenAt":)") + row.json + "}", options);
   EXPECT_EQ(reading.takenAt, row.date);
   // What the encoder writes with the same strategy reads back.
-  EXPECT_EQ(decodeBothWays<ombrix::Date>(
-                ombrix::json::encode(row.date, {.dates = row.dates}), options),
-            row.date);
+  EXPECT_EQ(
+      decodeBothWays<ombrix::Date>(ombrix::json::encode(row.date, {.dates = row.dates}), options),
+      row.date);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -152,8 +132,8 @@ INSTANTIATE_TEST_SUITE_P(
                  R"("1970-01-01T00:00:00.0000000015Z")", sinceEpoch(2ns)},
         DateCase{"isoOffsetAhead", DateStrategy::iso8601, R"("2026-01-01T02:30:00+02:30")",
                  sinceEpoch(1'767'225'600s)},
-        DateCase{"isoOffsetBehindNoColon", DateStrategy::iso8601,
-                 R"("2025-12-31T19:00:00.5-0500")", sinceEpoch(1'767'225'600s + 500ms)},
+        DateCase{"isoOffsetBehindNoColon", DateStrategy::iso8601, R"("2025-12-31T19:00:00.5-0500")",
+                 sinceEpoch(1'767'225'600s + 500ms)},
         DateCase{"isoLeapDay", DateStrategy::iso8601, R"("2024-02-29T12:00:00Z")",
                  sinceEpoch(1'709'208'000s)},
         DateCase{"isoEarliest", DateStrategy::iso8601, R"("1677-09-21T00:12:43.145224192Z")",
@@ -207,16 +187,19 @@ INSTANTIATE_TEST_SUITE_P(
                     "clock's range (the years 1677 to 2262)"},
         FailureCase{"isoNumber", iso, R"({"sensorName":"s","takenAt":5})",
                     "JSON decoding failed at takenAt: expected text, found a number"},
-        FailureCase{"millisecondsBeyondRange", {.dates = DateStrategy::millisecondsSince1970},
+        FailureCase{"millisecondsBeyondRange",
+                    {.dates = DateStrategy::millisecondsSince1970},
                     R"({"sensorName":"s","takenAt":1e19})",
-                    "JSON decoding failed at takenAt: date 10000000000000000000 ms since 1970 is outside the "
+                    "JSON decoding failed at takenAt: date 10000000000000000000 ms since 1970 is "
+                    "outside the "
                     "clock's range (the years 1677 to 2262)"},
-        FailureCase{"secondsBeforeRange", {.dates = DateStrategy::secondsSince1970},
-                    R"({"sensorName":"s","takenAt":-1e10})",
-                    "JSON decoding failed at takenAt: date -10000000000 s since 1970 is outside the "
-                    "clock's range (the years 1677 to 2262)"},
-        FailureCase{"strictUnknownMember", strict,
-                    R"({"sensorName":"s","takenAt":0,"unit":"C"})",
+        FailureCase{
+            "secondsBeforeRange",
+            {.dates = DateStrategy::secondsSince1970},
+            R"({"sensorName":"s","takenAt":-1e10})",
+            "JSON decoding failed at takenAt: date -10000000000 s since 1970 is outside the "
+            "clock's range (the years 1677 to 2262)"},
+        FailureCase{"strictUnknownMember", strict, R"({"sensorName":"s","takenAt":0,"unit":"C"})",
                     "JSON decoding failed at unit: unknown key"},
         FailureCase{"strictDuplicateMember", strict,
                     R"({"sensorName":"s","takenAt":0,"sensorName":"t"})",
@@ -226,6 +209,23 @@ INSTANTIATE_TEST_SUITE_P(
                     R"({"sensor_name":"s","sensorName":"s","taken_at":0})",
                     "JSON decoding failed at sensorName: unknown key"}),
     ombrix::testing::CaseName{});
+
+TEST(DecodingOptions, AreReadStraightFromText) {
+  using ombrix::json::detail::readErased;
+  using ombrix::json::detail::TextReader;
+  Feed::Event event;
+  EXPECT_TRUE(TextReader::readDocument(
+      R"({"eventId":"e","startsAt":"2026-01-01T00:00:00.5+01:00","venues":[{"displayName":"a"}],)"
+      R"("ticketTiers":{}})",
+      &event, &readErased<Feed::Event>,
+      {.keys = KeyStrategy::camelCase, .dates = DateStrategy::iso8601, .strict = true}));
+  EXPECT_EQ(event.starts_at, sinceEpoch(1'767'222'000s + 500ms));
+  Feed::Reading reading;
+  EXPECT_TRUE(TextReader::readDocument(R"({"sensorName":"s","takenAt":1767225600123})", &reading,
+                                       &readErased<Feed::Reading>,
+                                       {.dates = DateStrategy::millisecondsSince1970}));
+  EXPECT_EQ(reading.takenAt, sinceEpoch(1'767'225'600'123ms));
+}
 
 TEST(DecodingOptions, StrictDecodingNamesThePathOfNestedFaults) {
   const DecodingOptions options{.keys = KeyStrategy::camelCase, .strict = true};

@@ -169,6 +169,10 @@ class TextReader {
   void beginObject();
   [[nodiscard]] bool nextKey(std::string_view& key);
 
+  // The text of member `key` of the object that comes next, which stays to be read (a tagged
+  // variant's tag, wherever it stands in its object). The text lives until the next call.
+  [[nodiscard]] std::string_view peekMemberText(std::string_view key);
+
   // Whether the value is null (then read).
   [[nodiscard]] bool takeNull();
 
@@ -218,6 +222,7 @@ class TextReader {
   bool first_ = false;  // beginArray or beginObject came last
   std::string keyScratch_;
   std::string textScratch_;
+  std::string peekScratch_;
 };
 
 }  // namespace ombrix::json::detail
