@@ -30,6 +30,7 @@
 #include <stdexcept>
 #include <string>
 
+#include "ombrix/export.hpp"
 #include "ombrix/hostkit/log_snapshot.hpp"
 #include "ombrix/hostkit/redaction.hpp"
 
@@ -38,7 +39,7 @@ namespace ombrix::hostkit {
 inline constexpr int logFormatVersion = 1;
 
 // what(): "log line 3: <reason>".
-class LogFormatError : public std::runtime_error {
+class OMBRIX_HOSTKIT_API LogFormatError : public std::runtime_error {
  public:
   LogFormatError(std::size_t lineNumber, const std::string& reason);
   [[nodiscard]] std::size_t lineNumber() const noexcept { return lineNumber_; }
@@ -50,12 +51,12 @@ class LogFormatError : public std::runtime_error {
 // Writes the header, every entry of `snapshot` in the order they were logged (by timestamp,
 // kinds merged) and a "dropped" line when anything was dropped. `redaction` is applied to each
 // apiJSON on the way out. Stream errors are the stream's: check `out` afterwards.
-void writeJSONLines(std::ostream& out, const LogSnapshot& snapshot,
-                    const Redaction& redaction = {});
+OMBRIX_HOSTKIT_API void writeJSONLines(std::ostream& out, const LogSnapshot& snapshot,
+                                       const Redaction& redaction = {});
 
 // Rebuilds a snapshot; an error entry becomes an ImportedError. Empty lines are skipped. Bad
 // input (a time outside what Date holds among it) throws LogFormatError naming the line; a
 // stream that fails before its end throws too.
-[[nodiscard]] LogSnapshot readJSONLines(std::istream& in);
+[[nodiscard]] OMBRIX_HOSTKIT_API LogSnapshot readJSONLines(std::istream& in);
 
 }  // namespace ombrix::hostkit

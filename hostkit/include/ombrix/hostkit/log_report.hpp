@@ -10,14 +10,16 @@
 #include <filesystem>
 #include <string>
 
+#include "ombrix/export.hpp"
 #include "ombrix/hostkit/log_snapshot.hpp"
 
 namespace ombrix::hostkit {
 
-[[nodiscard]] std::string renderLogReport(const LogSnapshot& snapshot);
+[[nodiscard]] OMBRIX_HOSTKIT_API std::string renderLogReport(const LogSnapshot& snapshot);
 
 // Reads a JSON Lines export and writes its report page. Throws LogFormatError for bad input and
 // std::system_error naming the path when a file cannot be read or written.
-void writeLogReportFile(const std::filesystem::path& jsonLines, const std::filesystem::path& html);
+OMBRIX_HOSTKIT_API void writeLogReportFile(const std::filesystem::path& jsonLines,
+                                           const std::filesystem::path& html);
 
 }  // namespace ombrix::hostkit

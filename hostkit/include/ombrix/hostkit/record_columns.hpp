@@ -36,6 +36,7 @@
 #include <boost/json/value.hpp>
 #include <boost/uuid/uuid.hpp>
 
+#include "ombrix/export.hpp"
 #include "ombrix/hostkit/store_error.hpp"
 #include "ombrix/json/encode.hpp"
 #include "ombrix/json/encoder_error.hpp"
@@ -66,8 +67,10 @@ concept ColumnSink =
 
 namespace detail {
 
-[[noreturn]] void raiseIntegerOutOfRange(std::uint64_t value, std::string_view column);
-[[noreturn]] void raiseUnstorableValue(const json::EncoderError& error, std::string_view column);
+[[noreturn]] OMBRIX_HOSTKIT_API void raiseIntegerOutOfRange(std::uint64_t value,
+                                                            std::string_view column);
+[[noreturn]] OMBRIX_HOSTKIT_API void raiseUnstorableValue(const json::EncoderError& error,
+                                                          std::string_view column);
 
 }  // namespace detail
 

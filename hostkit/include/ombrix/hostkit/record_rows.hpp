@@ -23,6 +23,7 @@
 #include <boost/mp11/algorithm.hpp>
 #include <boost/uuid/uuid.hpp>
 
+#include "ombrix/export.hpp"
 #include "ombrix/hostkit/sqlite_database.hpp"
 #include "ombrix/hostkit/store_error.hpp"
 #include "ombrix/json/decode.hpp"
@@ -122,9 +123,11 @@ ColumnShape columnShape() {
 
 // Column readers for memberColumnAsJSON; a JSON text that does not parse throws StoreError
 // (invalidRow) naming the column.
-[[nodiscard]] boost::json::value columnAsBool(const SqliteStatement& row, int column);
+[[nodiscard]] OMBRIX_HOSTKIT_API boost::json::value columnAsBool(const SqliteStatement& row,
+                                                                 int column);
 // TEXT starting with '[' or '{' parsed as JSON, anything else as SQLite holds it.
-[[nodiscard]] boost::json::value columnAsParsedJSON(const SqliteStatement& row, int column);
+[[nodiscard]] OMBRIX_HOSTKIT_API boost::json::value columnAsParsedJSON(const SqliteStatement& row,
+                                                                       int column);
 
 template <class T>
 [[nodiscard]] boost::json::value memberColumnAsJSON(const SqliteStatement& row, int column) {
@@ -137,7 +140,8 @@ template <class T>
   return row.columnValue(column);
 }
 
-[[noreturn]] void raiseUndecodableRow(const std::exception& error, const boost::json::object& row);
+[[noreturn]] OMBRIX_HOSTKIT_API void raiseUndecodableRow(const std::exception& error,
+                                                         const boost::json::object& row);
 
 }  // namespace detail
 

@@ -12,6 +12,8 @@
 #include <boost/json/object.hpp>
 #include <boost/json/value.hpp>
 
+#include "ombrix/export.hpp"
+
 struct sqlite3;
 struct sqlite3_stmt;
 
@@ -20,7 +22,7 @@ namespace ombrix::hostkit {
 // The storage class of one value in a row.
 enum class SqliteType { integer, real, text, blob, null };
 
-class SqliteStatement {
+class OMBRIX_HOSTKIT_API SqliteStatement {
  public:
   SqliteStatement(sqlite3* db, std::string_view sql);
   SqliteStatement(const SqliteStatement&) = delete;
@@ -67,7 +69,7 @@ struct SqliteOptions {
   bool create = true;
 };
 
-class SqliteDatabase {
+class OMBRIX_HOSTKIT_API SqliteDatabase {
  public:
   // Throws StoreError (openFailed) naming the path and SQLite's message.
   explicit SqliteDatabase(std::string path, SqliteOptions options = {});
@@ -92,9 +94,10 @@ class SqliteDatabase {
 // The identifier as SQL text: unchanged when SQLite accepts it as it stands (letters, digits and
 // '_', not starting with a digit, not a keyword), otherwise in double quotes with every '"'
 // doubled.
-[[nodiscard]] std::string sqlIdentifier(std::string_view name);
+[[nodiscard]] OMBRIX_HOSTKIT_API std::string sqlIdentifier(std::string_view name);
 
 // A table name, schema-qualified or not ("sales.orders"), with each part an sqlIdentifier.
-[[nodiscard]] std::string sqlTableName(std::string_view schema, std::string_view table);
+[[nodiscard]] OMBRIX_HOSTKIT_API std::string sqlTableName(std::string_view schema,
+                                                          std::string_view table);
 
 }  // namespace ombrix::hostkit

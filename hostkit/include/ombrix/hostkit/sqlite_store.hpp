@@ -47,6 +47,7 @@
 #include <boost/json/serialize.hpp>
 
 #include "ombrix/contracts/column.hpp"
+#include "ombrix/export.hpp"
 #include "ombrix/hostkit/record_columns.hpp"
 #include "ombrix/hostkit/record_rows.hpp"
 #include "ombrix/hostkit/sqlite_database.hpp"
@@ -78,7 +79,7 @@ struct TableDefinition {
   std::vector<sync::Column> columns;  // allExceptId
 };
 
-class SqliteStore {
+class OMBRIX_HOSTKIT_API SqliteStore {
  public:
   explicit SqliteStore(std::string path, StoreOptions options = {});
 
