@@ -10,6 +10,7 @@
 set(consumers ${SOURCE_DIR}/tests/package)
 set(programs ${consumers}/consumers)
 file(REMOVE_RECURSE ${WORK_DIR})
+file(MAKE_DIRECTORY ${WORK_DIR})
 
 function(run)
   execute_process(COMMAND ${ARGV} COMMAND_ECHO STDOUT COMMAND_ERROR_IS_FATAL ANY)
@@ -39,8 +40,8 @@ if(MODE STREQUAL "shared_library")
   # Each library exports its public API and nothing of its private parts (src/).
   foreach(check IN ITEMS
       "ombrix_core|ombrix::libraryVersion()|ombrix::detail::replaceWholeFile("
-      "ombrix_core|typeinfo for ombrix::json::DecoderError|ombrix::detail::processHashKey("
-      "ombrix_hostkit|ombrix::hostkit::hostKitVersion()|ombrix::hostkit::detail::logTime(")
+      "ombrix_core|typeinfo for ombrix::json::ParseError|ombrix::detail::processHashKey("
+      "ombrix_hostkit|ombrix::hostkit::hostKitVersion()|ombrix::hostkit::detail::parseLogTime(")
     string(REPLACE "|" ";" check "${check}")
     list(GET check 0 name)
     list(GET check 1 exported)
