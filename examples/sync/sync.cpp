@@ -64,11 +64,14 @@ auto only(const std::vector<Response>& responses) {
 }
 
 template <class DTO>
-TableRows storeAll(ombrix::hostkit::SqliteStore& store, const std::vector<Response>& responses) {
+TableRows storeAll(ombrix::hostkit::SqliteStore& store, const std::vector<Response>& responses,
+                   bool keepMissing) {
   auto records = only<DTO>(responses);
   store.upsert(records);
+  const std::int64_t removed =
+      keepMissing ? 0 : store.eraseAllExcept<DTO>(records | std::views::transform(&DTO::id));
   return {std::string(ombrix::tableName<DTO>()),
-          static_cast<std::size_t>(std::ranges::distance(records)), 0};
+          static_cast<std::size_t>(std::ranges::distance(records)), 0, removed};
 }
 
 // The first line that names a field in an empty-field report.
@@ -105,14 +108,15 @@ void checkResponses(ombrix::DTODataSourceLogging& logger, const std::vector<Resp
 }
 
 std::vector<TableRows> storeResponses(ombrix::hostkit::SqliteStore& store,
-                                      const std::vector<Response>& responses) {
+                                      const std::vector<Response>& responses, bool keepMissing) {
   store.createTable<ArticleDTO>();
   store.createTable<ProductDTO>();
   store.createTable<PromotionDTO>();
   std::vector<TableRows> tables;
   store.transaction([&] {
-    tables = {storeAll<ArticleDTO>(store, responses), storeAll<ProductDTO>(store, responses),
-              storeAll<PromotionDTO>(store, responses)};
+    tables = {storeAll<ArticleDTO>(store, responses, keepMissing),
+              storeAll<ProductDTO>(store, responses, keepMissing),
+              storeAll<PromotionDTO>(store, responses, keepMissing)};
   });
   return tables;
 }
@@ -242,14 +246,6 @@ void openLogFile(std::optional<ombrix::hostkit::JSONLinesFileSink>& logFile,
   }
 }
 
-void writeTextFile(const std::filesystem::path& path, std::string_view text) {
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  out.write(text.data(), static_cast<std::streamsize>(text.size()));
-  if (!out.flush()) {
-    throw std::system_error(errno, std::generic_category(), "cannot write " + path.string());
-  }
-}
-
 std::uint64_t entryCount(const ombrix::hostkit::LogSnapshot& snapshot) {
   return snapshot.errors.size() + snapshot.infos.size() + snapshot.warnings.size() +
          snapshot.apiResponses.size();
@@ -279,9 +275,9 @@ class LoggedCounts {
 
 // The rows of every response in one transaction; a failure is logged before it is thrown.
 void storeRows(ombrix::hostkit::SqliteStore& store, ombrix::DTODataSourceLogging& logger,
-               const std::vector<Response>& responses, SyncSummary& summary) {
+               const std::vector<Response>& responses, bool keepMissing, SyncSummary& summary) {
   try {
-    summary.tables = storeResponses(store, responses);
+    summary.tables = storeResponses(store, responses, keepMissing);
   } catch (const std::exception&) {
     logger.logError(std::current_exception());
     throw;
@@ -321,7 +317,8 @@ std::optional<std::string> writeReport(const ombrix::hostkit::RecordingDTODataSo
     const ombrix::hostkit::LogSnapshot snapshot = logger.snapshot();
     summary.reportEntries = entryCount(snapshot);
     summary.loggedEntries = summary.reportEntries + snapshot.dropped.total();
-    writeTextFile(options.report, ombrix::hostkit::renderLogReport(snapshot));
+    ombrix::hostkit::writeLogReportFile(snapshot, options.report);  // written as it goes
+    summary.missingFields = ombrix::hostkit::tallyMissingFields(snapshot);
     return std::nullopt;
   } catch (const std::exception& error) {
     return "report " + options.report.string() + ": " + error.what();
@@ -367,7 +364,8 @@ SyncSummary runSync(const SyncOptions& options, std::ostream* progressStream) {
   });
   progress.clear();
 
-  summary.store = timed([&] { storeRows(store, *active, responses, summary); });
+  summary.store =
+      timed([&] { storeRows(store, *active, responses, options.keepMissing, summary); });
 
   // The rows are stored: from here on a failure is reported with the others, never thrown.
   const auto failed = [&](std::optional<std::string> failure) {
@@ -413,6 +411,8 @@ constexpr std::string_view usage =
     "  --defaults FILE  the defaults file that keeps the time of the last sync (sync.defaults)\n"
     "  --log FILE       the log export, JSON Lines (sync-log.jsonl)\n"
     "  --report FILE    the log report page, HTML (sync-report.html)\n"
+    "  --keep-missing   keep the rows of responses the input no longer has (by default the\n"
+    "                   tables mirror the input)\n"
     "  --help           this text\n"
     "\n"
     "Every output path is checked before anything is read or stored: each must differ from the\n"
@@ -447,6 +447,10 @@ SyncOptions parseOptions(const std::vector<std::string>& arguments, bool& help) 
     if (option == "--help" || option == "-h") {
       help = true;
       return options;
+    }
+    if (option == "--keep-missing") {
+      options.keepMissing = true;
+      continue;
     }
     if (i + 1 == arguments.size()) throw UsageError("unknown option or missing value: " + option);
     const std::string& value = arguments[++i];
@@ -498,11 +502,25 @@ void printSummary(std::ostream& out, const SyncOptions& options, const SyncSumma
   out << "rows written:\n";
   for (const TableRows& table : summary.tables) {
     out << "  " << std::left << std::setw(16) << table.table << std::right << std::setw(8)
-        << table.written << "  (" << table.inTable << " in the table)\n";
+        << table.written << "  (" << table.inTable << " in the table)";
+    if (table.removed != 0) out << "  " << table.removed << " removed";
+    out << "\n";
   }
   out << "warnings: " << summary.warnings << "\n";
   for (const std::string& line : summary.firstWarnings) out << "  " << line << "\n";
   if (summary.warnings > summary.firstWarnings.size()) out << "  ...\n";
+  const auto& missing = summary.missingFields.lines;
+  if (!missing.empty()) {
+    out << "missing or empty fields (the report's tally, top "
+        << std::min<std::size_t>(5, missing.size()) << " of " << missing.size() << "):\n";
+    for (const auto& line : missing | std::views::take(5)) {
+      std::ostringstream share;
+      share << std::fixed << std::setprecision(1) << 100 * line.share();
+      out << "  " << line.recordType << " " << (line.path.empty() ? "(itself)" : line.path) << ": "
+          << line.responses << " of " << line.typeResponses << " responses (" << share.str()
+          << "%)\n";
+    }
+  }
   out << "errors: " << summary.errors << "\n";
   out << "notification: " << summary.notification << "\n";
   out << "time: " << ms(summary.total) << " (decode " << ms(summary.decode) << ", log "

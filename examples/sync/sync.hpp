@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "ombrix/hostkit/field_tally.hpp"
 #include "ombrix/hostkit/sqlite_store.hpp"
 #include "ombrix/logging/dto_data_source_logging.hpp"
 #include "sync/responses.hpp"
@@ -26,6 +27,7 @@ struct SyncOptions {
   std::filesystem::path report = "sync-report.html";
   std::optional<std::size_t> generate;  // synthesise this many responses
   std::uint64_t seed = 2026;
+  bool keepMissing = false;  // keep the rows of responses that the input no longer has
 };
 
 // An output path the sync cannot use (a directory, not writable, the database, the input or
@@ -39,13 +41,15 @@ struct TableRows {
   std::string table;
   std::size_t written = 0;   // rows this sync inserted or updated
   std::int64_t inTable = 0;  // rows the table holds afterwards
+  std::int64_t removed = 0;  // rows removed: their responses are no longer in the input
 };
 
 struct SyncSummary {
   std::size_t responses = 0;
   std::vector<TableRows> tables;
   std::size_t warnings = 0;
-  std::vector<std::string> firstWarnings;  // "<title>: <first line of its detail>"
+  std::vector<std::string> firstWarnings;     // "<title>: <first line of its detail>"
+  ombrix::hostkit::FieldTally missingFields;  // of the entries the report shows
   std::size_t errors = 0;
   std::uint64_t droppedLogEntries = 0;   // logged but not kept in memory
   std::uint64_t loggedEntries = 0;       // all that were logged
@@ -66,9 +70,11 @@ void logResponses(ombrix::DTODataSourceLogging& logger, const std::vector<Respon
 // logEmptyFieldsInResponse for every response, its root naming the response ("ArticleDTO[a-1]").
 void checkResponses(ombrix::DTODataSourceLogging& logger, const std::vector<Response>& responses,
                     const ProgressCallback& done = {});
-// Creates the tables and upserts every response in one transaction: all tables or none.
+// Creates the tables and upserts every response in one transaction: all tables or none. The
+// tables then mirror the input: a row whose response it lacks is removed, unless `keepMissing`.
 std::vector<TableRows> storeResponses(ombrix::hostkit::SqliteStore& store,
-                                      const std::vector<Response>& responses);
+                                      const std::vector<Response>& responses,
+                                      bool keepMissing = false);
 
 // Runs the whole sync. Throws OutputError for an unusable output path and InputError for bad
 // input, both before anything is stored, and StoreError when the database cannot be written
