@@ -218,9 +218,16 @@ struct BackendServer::State {
     {
       const std::lock_guard lock(mutex);
       seen.push_back({std::string(request.target()), field(http::field::if_none_match),
-                      field(http::field::if_modified_since)});
+                      field(http::field::if_modified_since), field(http::field::authorization),
+                      field(http::field::cookie)});
     }
     const Target target = parseTarget(request.target());
+    if (target.path == "/moved") return send(socket, whole(302, "Found", {"Location: /responses"}, ""));
+    if (target.path == "/moved-away") {
+      return send(socket, whole(302, "Found",
+                                {"Location: http://localhost:" + std::to_string(port) + "/responses"},
+                                ""));
+    }
     if (target.path != "/responses" || target.page < 1 ||
         static_cast<std::size_t>(target.page) > pages.size()) {
       return send(socket, whole(404, "Not Found", {"Content-Type: text/plain"}, "no such page\n"));

@@ -4,6 +4,9 @@
 //
 //   GET /responses?page=K   {"responses": [...], "next": "/responses?page=K+1"} (null on the last)
 //
+//   GET /moved              302 to /responses
+//   GET /moved-away         302 to the same server as http://localhost:<port>/responses
+//
 // Other query parameters are carried into the next link, as a backend that authorises by a
 // token in the URL would. Every page carries the data's ETag and Last-Modified; the first page
 // answers 304 Not Modified to an If-None-Match or If-Modified-Since that matches them.
@@ -47,6 +50,7 @@ struct BackendOptions {
 struct SeenRequest {
   std::string target;
   std::string ifNoneMatch, ifModifiedSince;
+  std::string authorization, cookie;
 };
 
 // Listens on 127.0.0.1 at a free port from construction until destruction; one thread per

@@ -270,9 +270,9 @@ class Request {
     while (true) {
       if (cancel_.cancelled()) fail(error(HttpErrc::cancelled, "cancelled"));
       Outcome outcome = perform(handle.get());
+      std::optional<Failure> failure = failureOf(outcome);
       HttpResponse response{outcome.status, std::move(outcome.received.headers),
                             std::move(outcome.received.body), url_, attempt_};
-      std::optional<Failure> failure = failureOf(outcome);
       if (!failure && isRedirect(response.status)) {
         if (const auto location = response.header("Location")) {
           logExchange(outcome, response, std::nullopt);
