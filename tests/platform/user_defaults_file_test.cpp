@@ -1,11 +1,9 @@
 #include <gtest/gtest.h>
-#include <sys/resource.h>
 #include <sys/stat.h>
 
 #include <algorithm>
 #include <chrono>
 #include <cmath>
-#include <csignal>
 #include <cstdint>
 #include <filesystem>
 #include <limits>
@@ -18,6 +16,7 @@
 #include "ombrix/platform/user_defaults.hpp"
 #include "platform/file_replacement.hpp"
 #include "platform/user_defaults_errors.hpp"
+#include "support/file_size_limit.hpp"
 #include "support/temporary_directory.hpp"
 
 namespace {
@@ -30,6 +29,7 @@ using ombrix::PropertyListDictionary;
 using ombrix::PropertyListValue;
 using ombrix::UserDefaults;
 using ombrix::UserDefaultsErrc;
+using ombrix::testing::FileSizeLimit;
 using ombrix::testing::readFile;
 using ombrix::testing::userDefaultsErrorOf;
 using ombrix::testing::writeFile;
@@ -447,28 +447,6 @@ TEST_F(UserDefaultsFileTest, AFileReplacedByACorruptOneIsNeverOverwritten) {
   EXPECT_EQ(readFile(file), "{ not JSON");
   EXPECT_EQ(defaults.integer("key"), 2);
 }
-
-// Limits the size of files this process may write (also as root) and ignores the signal that
-// writing beyond the limit raises, so a write fails as on a full disk.
-class FileSizeLimit {
- public:
-  explicit FileSizeLimit(rlim_t bytes) : previousHandler_(std::signal(SIGXFSZ, SIG_IGN)) {
-    ::getrlimit(RLIMIT_FSIZE, &previous_);
-    rlimit limited = previous_;
-    limited.rlim_cur = bytes;
-    ::setrlimit(RLIMIT_FSIZE, &limited);
-  }
-  FileSizeLimit(const FileSizeLimit&) = delete;
-  FileSizeLimit& operator=(const FileSizeLimit&) = delete;
-  ~FileSizeLimit() {
-    ::setrlimit(RLIMIT_FSIZE, &previous_);
-    std::signal(SIGXFSZ, previousHandler_);
-  }
-
- private:
-  void (*previousHandler_)(int);
-  rlimit previous_{};
-};
 
 TEST_F(UserDefaultsFileTest, SynchronizeFailsOnAFullDiskAndKeepsTheOldFile) {
   UserDefaults defaults(file);
