@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "ombrix/hostkit/http_client.hpp"
 #include "ombrix/hostkit/sqlite_store.hpp"
 #include "ombrix/logging/dto_data_source_logging.hpp"
 #include "sync/responses.hpp"
@@ -20,6 +21,8 @@ namespace Sync {
 
 struct SyncOptions {
   std::optional<std::filesystem::path> input;
+  std::optional<std::string> url;          // the first page of a backend's responses
+  ombrix::hostkit::HttpHeaders headers;    // sent with every page request
   std::filesystem::path database = "sync.sqlite";
   std::filesystem::path defaults = "sync.defaults";
   std::filesystem::path log = "sync-log.jsonl";
@@ -43,6 +46,8 @@ struct TableRows {
 
 struct SyncSummary {
   std::size_t responses = 0;
+  std::size_t pages = 0;     // fetched from --url
+  bool notModified = false;  // --url answered 304: nothing stored or erased
   std::vector<TableRows> tables;
   std::size_t warnings = 0;
   std::vector<std::string> firstWarnings;  // "<title>: <first line of its detail>"
@@ -70,8 +75,8 @@ void checkResponses(ombrix::DTODataSourceLogging& logger, const std::vector<Resp
 std::vector<TableRows> storeResponses(ombrix::hostkit::SqliteStore& store,
                                       const std::vector<Response>& responses);
 
-// Runs the whole sync. Throws OutputError for an unusable output path and InputError for bad
-// input, both before anything is stored, and StoreError when the database cannot be written
+// Runs the whole sync. Throws OutputError for an unusable output path, InputError for bad
+// input and HttpError for a page that cannot be fetched, all before anything is stored, and StoreError when the database cannot be written
 // (nothing of the sync is stored then). The rows are stored before the defaults, the log file
 // and the report page are finished: what of those fails is listed in failedOutputs, not
 // thrown. `progress` is the terminal's stream for a progress line, or null for none.
