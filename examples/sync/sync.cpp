@@ -243,14 +243,6 @@ void openLogFile(std::optional<ombrix::hostkit::JSONLinesFileSink>& logFile,
   }
 }
 
-void writeTextFile(const std::filesystem::path& path, std::string_view text) {
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  out.write(text.data(), static_cast<std::streamsize>(text.size()));
-  if (!out.flush()) {
-    throw std::system_error(errno, std::generic_category(), "cannot write " + path.string());
-  }
-}
-
 std::uint64_t entryCount(const ombrix::hostkit::LogSnapshot& snapshot) {
   return snapshot.errors.size() + snapshot.infos.size() + snapshot.warnings.size() +
          snapshot.apiResponses.size();
@@ -322,7 +314,8 @@ std::optional<std::string> writeReport(const ombrix::hostkit::RecordingDTODataSo
     const ombrix::hostkit::LogSnapshot snapshot = logger.snapshot();
     summary.reportEntries = entryCount(snapshot);
     summary.loggedEntries = summary.reportEntries + snapshot.dropped.total();
-    writeTextFile(options.report, ombrix::hostkit::renderLogReport(snapshot));
+    ombrix::hostkit::writeLogReportFile(snapshot, options.report);  // written as it goes
+    summary.missingFields = ombrix::hostkit::tallyMissingFields(snapshot);
     return std::nullopt;
   } catch (const std::exception& error) {
     return "report " + options.report.string() + ": " + error.what();
@@ -560,6 +553,18 @@ void printSummary(std::ostream& out, const SyncOptions& options, const SyncSumma
   out << "warnings: " << summary.warnings << "\n";
   for (const std::string& line : summary.firstWarnings) out << "  " << line << "\n";
   if (summary.warnings > summary.firstWarnings.size()) out << "  ...\n";
+  const auto& missing = summary.missingFields.lines;
+  if (!missing.empty()) {
+    out << "missing or empty fields (the report's tally, top "
+        << std::min<std::size_t>(5, missing.size()) << " of " << missing.size() << "):\n";
+    for (const auto& line : missing | std::views::take(5)) {
+      std::ostringstream share;
+      share << std::fixed << std::setprecision(1) << 100 * line.share();
+      out << "  " << line.recordType << " " << (line.path.empty() ? "(itself)" : line.path) << ": "
+          << line.responses << " of " << line.typeResponses << " responses (" << share.str()
+          << "%)\n";
+    }
+  }
   out << "errors: " << summary.errors << "\n";
   out << "notification: " << summary.notification << "\n";
   out << "time: " << ms(summary.total) << " (decode " << ms(summary.decode) << ", log "

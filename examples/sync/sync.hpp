@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "ombrix/hostkit/field_tally.hpp"
 #include "ombrix/hostkit/http_client.hpp"
 #include "ombrix/hostkit/sqlite_store.hpp"
 #include "ombrix/logging/dto_data_source_logging.hpp"
@@ -50,7 +51,8 @@ struct SyncSummary {
   bool notModified = false;  // --url answered 304: nothing stored or erased
   std::vector<TableRows> tables;
   std::size_t warnings = 0;
-  std::vector<std::string> firstWarnings;  // "<title>: <first line of its detail>"
+  std::vector<std::string> firstWarnings;     // "<title>: <first line of its detail>"
+  ombrix::hostkit::FieldTally missingFields;  // of the entries the report shows
   std::size_t errors = 0;
   std::uint64_t droppedLogEntries = 0;   // logged but not kept in memory
   std::uint64_t loggedEntries = 0;       // all that were logged
