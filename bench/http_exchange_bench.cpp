@@ -27,7 +27,8 @@ const Backend::BackendServer& server() {
   return backend;
 }
 
-void fetchPages(benchmark::State& state, const std::shared_ptr<ombrix::DTODataSourceLogging>& logger) {
+void fetchPages(benchmark::State& state,
+                const std::shared_ptr<ombrix::DTODataSourceLogging>& logger) {
   ombrix::hostkit::HttpClientOptions options;
   options.logger = logger;
   options.noProxy = "127.0.0.1";

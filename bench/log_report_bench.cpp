@@ -108,8 +108,8 @@ void describe(benchmark::State& state, const fs::path& path) {
   chromium.navigate("about:blank");
   chromium.navigate("file://" + path.string());
   chromium.waitFor("document.documentElement.dataset.state === 'ready'");
-  const fs::path png = fs::path(OMBRIX_BENCH_OUTPUT_DIR) /
-                       ("log_report_" + std::to_string(state.range(0)) + ".png");
+  const fs::path png =
+      fs::path(OMBRIX_BENCH_OUTPUT_DIR) / ("log_report_" + std::to_string(state.range(0)) + ".png");
   std::ofstream(png, std::ios::binary) << chromium.screenshot();
   std::printf("page of %lld responses: %s, %.1f MB, screenshot %s\n",
               static_cast<long long>(state.range(0)), path.c_str(),
@@ -138,7 +138,8 @@ void BM_ReportFirstView(benchmark::State& state) {
 }
 BENCHMARK(BM_ReportFirstView)->Arg(300)->Arg(100'000)->UseManualTime()->Iterations(3);
 
-OMBRIX_BENCH_RATIO("report_100k_vs_300_first_view", "BM_ReportFirstView/100000/iterations:3/manual_time",
+OMBRIX_BENCH_RATIO("report_100k_vs_300_first_view",
+                   "BM_ReportFirstView/100000/iterations:3/manual_time",
                    "BM_ReportFirstView/300/iterations:3/manual_time");
 
 }  // namespace

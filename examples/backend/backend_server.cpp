@@ -173,12 +173,13 @@ struct BackendServer::State {
         return true;
       });
       auto finished = std::make_shared<std::atomic<bool>>(false);
-      connections.push_back(Connection{std::thread([this, finished, s = std::move(socket)]() mutable {
-                                         serve(s);
-                                         forget(s);
-                                         finished->store(true);
-                                       }),
-                                       finished});
+      connections.push_back(
+          Connection{std::thread([this, finished, s = std::move(socket)]() mutable {
+                       serve(s);
+                       forget(s);
+                       finished->store(true);
+                     }),
+                     finished});
     }
   }
 
@@ -222,11 +223,12 @@ struct BackendServer::State {
                       field(http::field::cookie)});
     }
     const Target target = parseTarget(request.target());
-    if (target.path == "/moved") return send(socket, whole(302, "Found", {"Location: /responses"}, ""));
+    if (target.path == "/moved")
+      return send(socket, whole(302, "Found", {"Location: /responses"}, ""));
     if (target.path == "/moved-away") {
-      return send(socket, whole(302, "Found",
-                                {"Location: http://localhost:" + std::to_string(port) + "/responses"},
-                                ""));
+      return send(socket,
+                  whole(302, "Found",
+                        {"Location: http://localhost:" + std::to_string(port) + "/responses"}, ""));
     }
     if (target.path != "/responses" || target.page < 1 ||
         static_cast<std::size_t>(target.page) > pages.size()) {
@@ -243,8 +245,9 @@ struct BackendServer::State {
           break;
         }
         case Fault::status500:
-          return send(socket, whole(500, "Internal Server Error", {"Content-Type: application/json"},
-                                    R"({"error":"injected failure"})"));
+          return send(socket,
+                      whole(500, "Internal Server Error", {"Content-Type: application/json"},
+                            R"({"error":"injected failure"})"));
         case Fault::status429:
           return send(socket,
                       whole(429, "Too Many Requests",
@@ -290,8 +293,8 @@ struct BackendServer::State {
   }
 
   bool sendHuge(tcp::socket& socket) const {
-    if (!send(socket, head(200, "OK", {"Content-Type: application/json",
-                                       "Transfer-Encoding: chunked"}))) {
+    if (!send(socket,
+              head(200, "OK", {"Content-Type: application/json", "Transfer-Encoding: chunked"}))) {
       return false;
     }
     const std::string zeros = [] {
@@ -305,7 +308,8 @@ struct BackendServer::State {
       return send(socket, size.str() + "\r\n" + std::string(data) + "\r\n");
     };
     if (!chunk("[")) return false;
-    for (std::uint64_t sent = 1; sent + zeros.size() + 2 < options.hugeBytes; sent += zeros.size()) {
+    for (std::uint64_t sent = 1; sent + zeros.size() + 2 < options.hugeBytes;
+         sent += zeros.size()) {
       if (!chunk(zeros)) return false;  // the client stopped the transfer
     }
     return chunk("0]") && send(socket, "0\r\n\r\n");

@@ -24,12 +24,12 @@ namespace Backend {
 
 enum class Fault {
   none,
-  delay,        // wait `delay`, then answer
-  status500,    // 500 Internal Server Error
-  status429,    // 429 Too Many Requests with Retry-After: retryAfterSeconds
-  truncate,     // announce the whole page, send half of it and close
-  reset,        // reset the connection before answering
-  huge,         // a chunked body of hugeBytes bytes (a JSON array of zeros)
+  delay,      // wait `delay`, then answer
+  status500,  // 500 Internal Server Error
+  status429,  // 429 Too Many Requests with Retry-After: retryAfterSeconds
+  truncate,   // announce the whole page, send half of it and close
+  reset,      // reset the connection before answering
+  huge,       // a chunked body of hugeBytes bytes (a JSON array of zeros)
 };
 
 // "none", "delay", "500", "429", "truncate", "reset", "huge"; nothing for any other text.

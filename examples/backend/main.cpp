@@ -108,8 +108,8 @@ int main(int argc, char** argv) {
   pthread_sigmask(SIG_BLOCK, &stopSignals, nullptr);
   try {
     Backend::BackendServer server(options);
-    std::cout << "ombrix_backend: serving " << options.data.string() << " ("
-              << server.pageCount() << " pages) at " << server.firstPageUrl() << std::endl;
+    std::cout << "ombrix_backend: serving " << options.data.string() << " (" << server.pageCount()
+              << " pages) at " << server.firstPageUrl() << std::endl;
     if (!portFile.empty() && !writePortFile(portFile, server.port())) {
       std::cerr << "ombrix_backend: cannot write " << portFile.string() << "\n";
       return 1;

@@ -402,11 +402,11 @@ SyncSummary runSync(const SyncOptions& options, std::ostream* progressStream) {
         summary.notification =
             "SyncFinished (" + std::to_string(count != nullptr ? *count : -1) + " responses)";
       });
-  active->logInfo("Sync finished",
-                  ombrix::InfoDetail::simple(
-                      summary.notModified
-                          ? "not modified since the last sync: nothing stored or erased"
-                          : "stored in " + options.database.string()));
+  active->logInfo(
+      "Sync finished",
+      ombrix::InfoDetail::simple(summary.notModified
+                                     ? "not modified since the last sync: nothing stored or erased"
+                                     : "stored in " + options.database.string()));
   center.post(syncFinished, static_cast<std::int64_t>(responses.size()));
 
   summary.exportLog = timed([&] {
@@ -428,7 +428,8 @@ constexpr std::string_view usage =
     "time of the sync, exports the log and writes its report page.\n"
     "\n"
     "  --input FILE     the responses to sync (with --generate: where to write them first)\n"
-    "  --url URL        the first page of responses to sync: {\"responses\": [...], \"next\": URL}\n"
+    "  --url URL        the first page of responses to sync: {\"responses\": [...], \"next\": "
+    "URL}\n"
     "                   (next absent or null on the last page); a 304 to the validators of the\n"
     "                   last sync of URL (kept in --defaults) stores and erases nothing\n"
     "  --header H       \"Name: value\" sent with every page request (repeatable)\n"
@@ -544,7 +545,8 @@ void printSummary(std::ostream& out, const SyncOptions& options, const SyncSumma
   } else {
     out << (options.input ? options.input->string() : "generated") << ")\n";
   }
-  if (summary.notModified) out << "not modified since the last sync (304): nothing stored or erased\n";
+  if (summary.notModified)
+    out << "not modified since the last sync (304): nothing stored or erased\n";
   out << "rows written:\n";
   for (const TableRows& table : summary.tables) {
     out << "  " << std::left << std::setw(16) << table.table << std::right << std::setw(8)

@@ -22,8 +22,8 @@ namespace Sync {
 
 struct SyncOptions {
   std::optional<std::filesystem::path> input;
-  std::optional<std::string> url;          // the first page of a backend's responses
-  ombrix::hostkit::HttpHeaders headers;    // sent with every page request
+  std::optional<std::string> url;        // the first page of a backend's responses
+  ombrix::hostkit::HttpHeaders headers;  // sent with every page request
   std::filesystem::path database = "sync.sqlite";
   std::filesystem::path defaults = "sync.defaults";
   std::filesystem::path log = "sync-log.jsonl";
@@ -78,10 +78,11 @@ std::vector<TableRows> storeResponses(ombrix::hostkit::SqliteStore& store,
                                       const std::vector<Response>& responses);
 
 // Runs the whole sync. Throws OutputError for an unusable output path, InputError for bad
-// input and HttpError for a page that cannot be fetched, all before anything is stored, and StoreError when the database cannot be written
-// (nothing of the sync is stored then). The rows are stored before the defaults, the log file
-// and the report page are finished: what of those fails is listed in failedOutputs, not
-// thrown. `progress` is the terminal's stream for a progress line, or null for none.
+// input and HttpError for a page that cannot be fetched, all before anything is stored, and
+// StoreError when the database cannot be written (nothing of the sync is stored then). The rows are
+// stored before the defaults, the log file and the report page are finished: what of those fails is
+// listed in failedOutputs, not thrown. `progress` is the terminal's stream for a progress line, or
+// null for none.
 SyncSummary runSync(const SyncOptions& options, std::ostream* progress);
 
 // The command line: parses the options, runs the sync and prints its summary on `out`, or a

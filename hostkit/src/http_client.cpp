@@ -40,8 +40,8 @@ using HeaderList = std::unique_ptr<curl_slist, ListDeleter>;
 char lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
 
 bool sameName(std::string_view a, std::string_view b) {
-  return a.size() == b.size() &&
-         std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) { return lower(x) == lower(y); });
+  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(),
+                                            [](char x, char y) { return lower(x) == lower(y); });
 }
 
 std::string_view trimmed(std::string_view text) {
@@ -132,10 +132,10 @@ std::optional<Failure> failureOf(const Outcome& outcome) {
     case CURLE_OK: break;
     case CURLE_WRITE_ERROR:
       if (received.bodyTooLarge) {
-        return transport(HttpErrc::tooLarge,
-                         "the response body exceeds the limit of " +
-                             std::to_string(received.maxBody) + " bytes",
-                         false);
+        return transport(
+            HttpErrc::tooLarge,
+            "the response body exceeds the limit of " + std::to_string(received.maxBody) + " bytes",
+            false);
       }
       if (received.headersTooLarge) {
         return transport(HttpErrc::tooLarge,
@@ -159,8 +159,7 @@ std::optional<Failure> failureOf(const Outcome& outcome) {
       return transport(HttpErrc::connectionFailed, outcome.curlMessage, true, false);
     case CURLE_GOT_NOTHING:
     case CURLE_SEND_ERROR:
-    case CURLE_RECV_ERROR:
-      return transport(HttpErrc::connectionFailed, outcome.curlMessage, true);
+    case CURLE_RECV_ERROR: return transport(HttpErrc::connectionFailed, outcome.curlMessage, true);
     case CURLE_PARTIAL_FILE: {
       std::string cause = "body cut short at byte " + std::to_string(received.body.size());
       if (outcome.contentLength >= 0) cause += " of " + std::to_string(outcome.contentLength);
@@ -171,8 +170,7 @@ std::optional<Failure> failureOf(const Outcome& outcome) {
     case CURLE_SSL_CERTPROBLEM:
     case CURLE_SSL_CIPHER:
     case CURLE_SSL_CACERT_BADFILE:
-    case CURLE_SSL_ISSUER_ERROR:
-      return transport(HttpErrc::tlsFailed, outcome.curlMessage, false);
+    case CURLE_SSL_ISSUER_ERROR: return transport(HttpErrc::tlsFailed, outcome.curlMessage, false);
     case CURLE_URL_MALFORMAT:
     case CURLE_UNSUPPORTED_PROTOCOL: return transport(HttpErrc::badUrl, outcome.curlMessage, false);
     default: return transport(HttpErrc::transferFailed, outcome.curlMessage, false);
@@ -305,7 +303,8 @@ class Request {
     for (const auto& [name, value] : headers_) {
       if (name.empty() || (name + value).find_first_of("\r\n") != std::string::npos ||
           name.find(':') != std::string::npos) {
-        fail(error(HttpErrc::badRequest, "header \"" + name + "\" has no name or holds a line break"));
+        fail(error(HttpErrc::badRequest,
+                   "header \"" + name + "\" has no name or holds a line break"));
       }
     }
   }
@@ -319,8 +318,7 @@ class Request {
   }
 
   void retryOrThrow(const Outcome& outcome, const HttpResponse& response, Failure failure) {
-    const bool mayResend =
-        method_ != "POST" || options_.retry.retryPost || !failure.reachedServer;
+    const bool mayResend = method_ != "POST" || options_.retry.retryPost || !failure.reachedServer;
     bool again = failure.retryable && mayResend && attempt_ < maxAttempts();
     std::chrono::nanoseconds pause = backoff(options_.retry, attempt_);
     if (again && failure.code == HttpErrc::badStatus) {
@@ -339,7 +337,8 @@ class Request {
     const HttpError failed = error(failure.code, failure.cause, outcome.status);
     log_.failure(failed);
     if (!again) throw failed;
-    if (cancel_.waitFor(pause)) fail(error(HttpErrc::cancelled, "cancelled while waiting to retry"));
+    if (cancel_.waitFor(pause))
+      fail(error(HttpErrc::cancelled, "cancelled while waiting to retry"));
     ++attempt_;
   }
 
@@ -352,11 +351,13 @@ class Request {
                  "more than " + std::to_string(options_.maxRedirects) + " redirects", status));
     }
     if (url_.starts_with("https:") && !target->starts_with("https:")) {
-      fail(error(HttpErrc::redirectRefused, "redirect from https to http refused: " + shown, status));
+      fail(error(HttpErrc::redirectRefused, "redirect from https to http refused: " + shown,
+                 status));
     }
     if (!sameOrigin(url_, *target)) {
       if (!options_.allowRedirectsToOtherHosts) {
-        fail(error(HttpErrc::redirectRefused, "redirect to another host refused: " + shown, status));
+        fail(
+            error(HttpErrc::redirectRefused, "redirect to another host refused: " + shown, status));
       }
       // Credentials are for the host they were given to.
       std::erase_if(headers_, [](const auto& header) {

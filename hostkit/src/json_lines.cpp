@@ -186,7 +186,8 @@ void readHeader(const LineReader& line) {
   // Version 1 is version 2 without exchange lines: this reader reads both.
   if (version != 1 && version != logFormatVersion) {
     line.fail("format version " + std::to_string(version) +
-              " is not supported (this reader knows 1 and " + std::to_string(logFormatVersion) + ")");
+              " is not supported (this reader knows 1 and " + std::to_string(logFormatVersion) +
+              ")");
   }
 }
 

@@ -634,7 +634,8 @@ void appendNetwork(std::string& out, const LogSnapshot& snapshot) {
   };
   std::vector<Shown> shown;
   for (const auto& info : snapshot.infos) {
-    if (auto exchange = httpExchangeOf(info)) shown.push_back({std::move(*exchange), info.timestamp()});
+    if (auto exchange = httpExchangeOf(info))
+      shown.push_back({std::move(*exchange), info.timestamp()});
   }
   if (shown.empty()) return;
   const std::size_t failed = static_cast<std::size_t>(std::count_if(
@@ -643,7 +644,8 @@ void appendNetwork(std::string& out, const LogSnapshot& snapshot) {
     appendEscaped(text, s.exchange.method);
     text += ' ';
     appendEscaped(text, s.exchange.url);
-    text += s.exchange.status ? " " + std::to_string(*s.exchange.status) : std::string(" no response");
+    text +=
+        s.exchange.status ? " " + std::to_string(*s.exchange.status) : std::string(" no response");
     text += ", ";
     appendTenths(text, static_cast<double>(s.exchange.duration.count()) / 1000);
     text += " ms";
@@ -658,14 +660,16 @@ void appendNetwork(std::string& out, const LogSnapshot& snapshot) {
   }
   constexpr int width = 720, lanes = 4, laneHeight = 8;
   const double span = std::max<double>(
-      1, static_cast<double>(std::chrono::duration_cast<std::chrono::microseconds>(to - from).count()));
+      1, static_cast<double>(
+             std::chrono::duration_cast<std::chrono::microseconds>(to - from).count()));
   const auto x = [&](Date time) {
     return static_cast<double>(
                std::chrono::duration_cast<std::chrono::microseconds>(time - from).count()) /
            span * width;
   };
   out += "<div class=\"timeline\"><svg viewBox=\"0 0 " + std::to_string(width) + " " +
-         std::to_string(lanes * laneHeight) + "\" role=\"img\" aria-label=\"HTTP exchanges over time\">";
+         std::to_string(lanes * laneHeight) +
+         "\" role=\"img\" aria-label=\"HTTP exchanges over time\">";
   for (std::size_t i = 0; i < shown.size(); ++i) {
     out += "<rect class=\"exchange-mark\" x=\"";
     appendTenths(out, x(shown[i].start()));
@@ -686,7 +690,8 @@ void appendNetwork(std::string& out, const LogSnapshot& snapshot) {
          "</b></div></div>\n";
 
   std::stable_sort(shown.begin(), shown.end(), [](const Shown& a, const Shown& b) {
-    if (a.exchange.cause.has_value() != b.exchange.cause.has_value()) return a.exchange.cause.has_value();
+    if (a.exchange.cause.has_value() != b.exchange.cause.has_value())
+      return a.exchange.cause.has_value();
     return a.exchange.duration > b.exchange.duration;
   });
   out +=

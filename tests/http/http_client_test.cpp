@@ -57,8 +57,8 @@ TEST_P(HttpClientFaults, RetriesThenSucceedsOrFailsClearly) {
     EXPECT_EQ(error.code(), *c.error) << error.what();
     EXPECT_EQ(error.attempt(), c.attempts);
     EXPECT_EQ(error.url(), url);
-    const std::string where = c.method + " " + url + " (attempt " + std::to_string(c.attempts) +
-                              " of 3): ";
+    const std::string where =
+        c.method + " " + url + " (attempt " + std::to_string(c.attempts) + " of 3): ";
     EXPECT_EQ(std::string(error.what()).rfind(where, 0), 0u) << error.what();
   }
 
@@ -80,22 +80,21 @@ TEST_P(HttpClientFaults, RetriesThenSucceedsOrFailsClearly) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, HttpClientFaults,
-    ::testing::Values(FaultCase{"Status500Once", Fault::status500, 1},
-                      FaultCase{"Status429Once", Fault::status429, 1},
-                      FaultCase{"DelayOnce", Fault::delay, 1},
-                      FaultCase{"TruncatedOnce", Fault::truncate, 1},
-                      FaultCase{"ResetOnce", Fault::reset, 1},
-                      FaultCase{"Status500Always", Fault::status500, -1, "GET", HttpErrc::badStatus, 3},
-                      FaultCase{"Status429Always", Fault::status429, -1, "GET", HttpErrc::badStatus, 3},
-                      FaultCase{"DelayAlways", Fault::delay, -1, "GET", HttpErrc::timedOut, 3},
-                      FaultCase{"TruncatedAlways", Fault::truncate, -1, "GET", HttpErrc::bodyCutShort, 3},
-                      FaultCase{"ResetAlways", Fault::reset, -1, "GET", HttpErrc::connectionFailed, 3},
-                      FaultCase{"HugeIsNotRetried", Fault::huge, 1, "GET", HttpErrc::tooLarge, 1},
-                      // The server may have acted on a POST that failed: it is not sent again...
-                      FaultCase{"PostStatus500", Fault::status500, 1, "POST", HttpErrc::badStatus, 1},
-                      FaultCase{"PostReset", Fault::reset, 1, "POST", HttpErrc::connectionFailed, 1},
-                      // ...unless the server said it did not take it.
-                      FaultCase{"PostStatus429Once", Fault::status429, 1, "POST"}),
+    ::testing::Values(
+        FaultCase{"Status500Once", Fault::status500, 1},
+        FaultCase{"Status429Once", Fault::status429, 1}, FaultCase{"DelayOnce", Fault::delay, 1},
+        FaultCase{"TruncatedOnce", Fault::truncate, 1}, FaultCase{"ResetOnce", Fault::reset, 1},
+        FaultCase{"Status500Always", Fault::status500, -1, "GET", HttpErrc::badStatus, 3},
+        FaultCase{"Status429Always", Fault::status429, -1, "GET", HttpErrc::badStatus, 3},
+        FaultCase{"DelayAlways", Fault::delay, -1, "GET", HttpErrc::timedOut, 3},
+        FaultCase{"TruncatedAlways", Fault::truncate, -1, "GET", HttpErrc::bodyCutShort, 3},
+        FaultCase{"ResetAlways", Fault::reset, -1, "GET", HttpErrc::connectionFailed, 3},
+        FaultCase{"HugeIsNotRetried", Fault::huge, 1, "GET", HttpErrc::tooLarge, 1},
+        // The server may have acted on a POST that failed: it is not sent again...
+        FaultCase{"PostStatus500", Fault::status500, 1, "POST", HttpErrc::badStatus, 1},
+        FaultCase{"PostReset", Fault::reset, 1, "POST", HttpErrc::connectionFailed, 1},
+        // ...unless the server said it did not take it.
+        FaultCase{"PostStatus429Once", Fault::status429, 1, "POST"}),
     [](const auto& info) { return info.param.name; });
 
 TEST(HttpClient, BodyCutShortNamesTheUrlAndThePosition) {
@@ -196,8 +195,9 @@ TEST(HttpClient, FollowsRedirectsOnlyToTheSameHost) {
 
   // Allowed, the redirect is followed, without the credentials meant for the first host.
   logged.options.allowRedirectsToOtherHosts = true;
-  const auto away = HttpClient(logged.options)
-                        .get(base + "/moved-away", {{"Authorization", "Bearer a"}, {"Cookie", "c=1"}});
+  const auto away =
+      HttpClient(logged.options)
+          .get(base + "/moved-away", {{"Authorization", "Bearer a"}, {"Cookie", "c=1"}});
   EXPECT_EQ(away.status, 200);
   const auto seen = server.seenRequests();
   EXPECT_EQ(seen.back().target, "/responses");
@@ -248,7 +248,8 @@ TEST(HttpClient, RefusesRequestsItCannotSend) {
   LoggedClient logged;
   const HttpClient client(logged.options);
   const std::pair<ombrix::hostkit::HttpRequest, HttpErrc> cases[] = {
-      {{"GET", "http://127.0.0.1:9/", {{"X-Note", "a\r\nX-Injected: b"}}, {}}, HttpErrc::badRequest},
+      {{"GET", "http://127.0.0.1:9/", {{"X-Note", "a\r\nX-Injected: b"}}, {}},
+       HttpErrc::badRequest},
       {{"GET", "http://127.0.0.1:9/", {{"", "empty name"}}, {}}, HttpErrc::badRequest},
       {{"GET", "ftp://127.0.0.1/file", {}, {}}, HttpErrc::badUrl},
   };

@@ -30,7 +30,13 @@ const ombrix::Date start{std::chrono::sys_days{std::chrono::year{2026} / 12 / 24
 
 const HttpExchange fast{"GET", "http://h/fast?token=[REDACTED]", 200, 1ms, 0, 120, 1, {}};
 const HttpExchange slow{"POST", "http://h/slow", 201, 50ms, 17, 4, 1, {}};
-const HttpExchange failed{"GET", "http://h/<fail>", std::nullopt, 5ms, 0, 0, 2,
+const HttpExchange failed{"GET",
+                          "http://h/<fail>",
+                          std::nullopt,
+                          5ms,
+                          0,
+                          0,
+                          2,
                           "body cut short at byte 3 of 9 (\"closed\")"};
 
 ombrix::hostkit::LogSnapshot snapshotOfAll() {

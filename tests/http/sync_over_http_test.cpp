@@ -36,7 +36,8 @@ class SyncOverHttp : public ::testing::Test {
   std::string tables() const {
     ombrix::hostkit::SqliteStore store((directory_.path() / "sync.sqlite").string());
     std::string dump;
-    for (const auto& table : store.rows("SELECT name FROM sqlite_master WHERE type = 'table' ORDER BY name")) {
+    for (const auto& table :
+         store.rows("SELECT name FROM sqlite_master WHERE type = 'table' ORDER BY name")) {
       dump += boost::json::serialize(table) + "\n";
       const std::string name(table.at("name").as_string());
       for (const auto& row : store.rows("SELECT * FROM \"" + name + "\" ORDER BY rowid")) {
@@ -108,12 +109,13 @@ TEST_P(SyncOverHttpFailures, StoresNothingOfTheSync) {
   EXPECT_NE(file("sync-report.html").find(c.cause), std::string::npos);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, SyncOverHttpFailures,
-    ::testing::Values(FailedPage{"Status500OnTheLastPage", Fault::status500, 3, "HTTP status 500"},
-                      FailedPage{"BodyCutShortOnPage2", Fault::truncate, 2, "body cut short at byte "},
-                      FailedPage{"ResetOnTheFirstPage", Fault::reset, 1, ""}),
-    [](const auto& info) { return info.param.name; });
+INSTANTIATE_TEST_SUITE_P(Cases, SyncOverHttpFailures,
+                         ::testing::Values(FailedPage{"Status500OnTheLastPage", Fault::status500, 3,
+                                                      "HTTP status 500"},
+                                           FailedPage{"BodyCutShortOnPage2", Fault::truncate, 2,
+                                                      "body cut short at byte "},
+                                           FailedPage{"ResetOnTheFirstPage", Fault::reset, 1, ""}),
+                         [](const auto& info) { return info.param.name; });
 
 TEST_F(SyncOverHttp, SendsTheValidatorsBackAndA304StoresNothing) {
   const BackendServer server(backendOptions(Fault::none, 0));

@@ -56,9 +56,9 @@ using HttpHeaders = std::vector<std::pair<std::string, std::string>>;
 
 struct HttpResponse {
   int status = 0;
-  HttpHeaders headers;     // of the final response, in the order received
+  HttpHeaders headers;  // of the final response, in the order received
   std::string body;
-  std::string url;         // the final URL, after redirects (not redacted)
+  std::string url;  // the final URL, after redirects (not redacted)
   int attempts = 1;
 
   // The first header of that name (without regard to ASCII case).
@@ -78,7 +78,7 @@ struct HttpClientOptions {
   std::chrono::milliseconds connectTimeout{10'000};
   std::chrono::milliseconds totalTimeout{60'000};
   std::optional<std::filesystem::path> caFile;  // instead of the system's CA store
-  std::optional<std::string> proxy;    // "" for none; absent: from the environment
+  std::optional<std::string> proxy;             // "" for none; absent: from the environment
   std::optional<std::string> noProxy;  // hosts reached directly; absent: from the environment
   bool allowRedirectsToOtherHosts = false;
   int maxRedirects = 5;
@@ -86,7 +86,7 @@ struct HttpClientOptions {
   RetryPolicy retry{};
   // Query parameters whose values never reach a log or an error message.
   std::vector<std::string> redactedQueryParameters{"token", "access_token", "api_key", "apikey",
-                                                   "key", "password", "secret", "signature"};
+                                                   "key",   "password",     "secret",  "signature"};
   std::shared_ptr<DTODataSourceLogging> logger{};  // absent: the active logger
   std::string userAgent = "ombrix-hostkit";
 };

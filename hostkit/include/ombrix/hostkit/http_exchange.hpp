@@ -17,8 +17,8 @@ namespace ombrix::hostkit {
 
 struct HttpExchange {
   std::string method;
-  std::string url;                   // with its secrets hidden (redactUrl)
-  std::optional<int> status;         // absent when no response arrived
+  std::string url;            // with its secrets hidden (redactUrl)
+  std::optional<int> status;  // absent when no response arrived
   std::chrono::microseconds duration{};
   std::uint64_t requestBytes = 0;    // body bytes sent
   std::uint64_t responseBytes = 0;   // body bytes received, after decompression
