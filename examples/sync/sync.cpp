@@ -353,6 +353,10 @@ SyncSummary runSync(const SyncOptions& options, std::ostream* progressStream) {
   if (options.url) {
     // Every page arrives and decodes before anything is stored; the log of a failure is
     // finished before it is reported.
+    const auto finishLog = [&] {
+      (void)closeLogFile(logFile, options, summary);
+      (void)writeReport(*logger, options, summary);
+    };
     summary.decode = timed([&] {
       try {
         fetched = fetchSyncPages(options, defaults);
@@ -360,10 +364,12 @@ SyncSummary runSync(const SyncOptions& options, std::ostream* progressStream) {
         summary.responses = responses.size();
         summary.pages = fetched.pages;
         summary.notModified = fetched.notModified;
+      } catch (const ombrix::hostkit::HttpError&) {  // the client logged it where it happened
+        finishLog();
+        throw;
       } catch (const std::exception&) {
         active->logError(std::current_exception());
-        (void)closeLogFile(logFile, options, summary);
-        (void)writeReport(*logger, options, summary);
+        finishLog();
         throw;
       }
     });

@@ -209,6 +209,12 @@ std::chrono::nanoseconds backoff(const RetryPolicy& policy, int attempt) {
       std::chrono::duration<double, std::milli>(capped * share));
 }
 
+// Methods that a server must treat the same however often they are sent.
+bool isIdempotent(std::string_view method) {
+  return method == "GET" || method == "HEAD" || method == "PUT" || method == "DELETE" ||
+         method == "OPTIONS" || method == "TRACE";
+}
+
 bool isRedirect(int status) {
   return status == 301 || status == 302 || status == 303 || status == 307 || status == 308;
 }
@@ -318,7 +324,8 @@ class Request {
   }
 
   void retryOrThrow(const Outcome& outcome, const HttpResponse& response, Failure failure) {
-    const bool mayResend = method_ != "POST" || options_.retry.retryPost || !failure.reachedServer;
+    const bool mayResend =
+        isIdempotent(method_) || options_.retry.retryNonIdempotent || !failure.reachedServer;
     bool again = failure.retryable && mayResend && attempt_ < maxAttempts();
     std::chrono::nanoseconds pause = backoff(options_.retry, attempt_);
     if (again && failure.code == HttpErrc::badStatus) {

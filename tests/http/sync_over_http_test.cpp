@@ -4,6 +4,7 @@
 
 #include <fstream>
 #include <iterator>
+#include <sstream>
 
 #include <boost/json/serialize.hpp>
 
@@ -154,5 +155,57 @@ TEST_F(SyncOverHttp, SecretsOfTheRequestAreInNothingItLeaves) {
   }
   EXPECT_NE(file("sync-log.jsonl").find("token=[REDACTED]"), std::string::npos);
 }
+
+struct CommandCase {
+  std::string name;
+  Fault fault;
+  std::vector<std::string> arguments;  // "URL" stands for the first page's URL
+  int status;
+  std::string output;  // expected in stdout (status 0) or stderr
+};
+
+class SyncCommandOverHttp : public SyncOverHttp,
+                            public ::testing::WithParamInterface<CommandCase> {};
+
+TEST_P(SyncCommandOverHttp, ExitsWithItsStatusAndSaysWhy) {
+  const CommandCase& c = GetParam();
+  const BackendServer server(backendOptions(c.fault, -1));
+  std::vector<std::string> arguments;
+  for (const std::string& argument : c.arguments) {
+    arguments.push_back(argument == "URL" ? server.firstPageUrl() : argument);
+  }
+  for (const char* output : {"--db", "--defaults", "--log", "--report"}) {
+    arguments.push_back(output);
+    arguments.push_back((directory_.path() / (std::string(output + 2) + ".out")).string());
+  }
+  std::ostringstream out, err;
+  EXPECT_EQ(Sync::runSyncCommand(arguments, out, err, nullptr), c.status) << err.str();
+  const std::string said = c.status == 0 ? out.str() : err.str();
+  EXPECT_NE(said.find(c.output), std::string::npos) << said;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, SyncCommandOverHttp,
+    ::testing::Values(CommandCase{"Synced",
+                                  Fault::none,
+                                  {"--url", "URL", "--header", "Authorization: Bearer t"},
+                                  0,
+                                  "responses read: 300 (3 pages from http://127.0.0.1:"},
+                      CommandCase{"FetchFailed",
+                                  Fault::status500,
+                                  {"--url", "URL"},
+                                  1,
+                                  "ombrix_sync: nothing stored: GET http://127.0.0.1:"},
+                      CommandCase{"UrlAndInput",
+                                  Fault::none,
+                                  {"--url", "URL", "--input", "responses.json"},
+                                  2,
+                                  "give --url URL or --input FILE, not both"},
+                      CommandCase{"HeaderWithoutName",
+                                  Fault::none,
+                                  {"--url", "URL", "--header", ": value"},
+                                  2,
+                                  "--header needs \"Name: value\""}),
+    [](const auto& info) { return info.param.name; });
 
 }  // namespace

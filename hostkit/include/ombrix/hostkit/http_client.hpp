@@ -19,9 +19,9 @@
 // that doubles from retry.initialBackoff up to retry.maxBackoff, of which a random part
 // (retry.jitter) is left out so that clients do not come back in step. A Retry-After header
 // (seconds or an HTTP date) sets the pause when it is longer; one beyond retry.maxRetryAfter
-// ends the request at once. POST is not idempotent: it is tried again only when no connection
-// could be made or the server answered 429 or 503 (it did not take the request), unless
-// retry.retryPost says otherwise.
+// ends the request at once. POST and PATCH are not idempotent: they are tried again only when
+// no connection could be made or the server answered 429 or 503 (it did not take the request),
+// unless retry.retryNonIdempotent says otherwise.
 //
 // Success is any status below 400 once redirects are followed (a 304 included); every other
 // outcome throws HttpError with the method, the redacted URL, the attempt and the cause.
@@ -71,7 +71,7 @@ struct RetryPolicy {
   std::chrono::milliseconds maxBackoff{8'000};
   double jitter = 0.5;  // the share of each pause that is random, from 0 (none) to 1
   std::chrono::seconds maxRetryAfter{60};
-  bool retryPost = false;
+  bool retryNonIdempotent = false;
 };
 
 struct HttpClientOptions {
