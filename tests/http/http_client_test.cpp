@@ -39,10 +39,12 @@ class HttpClientFaults : public ::testing::TestWithParam<FaultCase> {};
 TEST_P(HttpClientFaults, RetriesThenSucceedsOrFailsClearly) {
   const FaultCase& c = GetParam();
   Backend::BackendOptions options = backendOptions(c.fault, c.faultCount);
-  options.delay = 2s;
+  options.delay = 4s;
   const BackendServer server(options);
   LoggedClient logged;
-  logged.options.totalTimeout = 500ms;  // shorter than the injected delay
+  logged.options.totalTimeout = 1s;  // shorter than the injected delay
+  // Far below the huge body, and reached long before the timeout even in sanitizer builds.
+  logged.options.maxResponseBytes = std::size_t{1} << 20;
   const HttpClient client(logged.options);
   const std::string url = server.firstPageUrl();
 

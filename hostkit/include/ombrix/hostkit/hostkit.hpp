@@ -1,8 +1,8 @@
 #pragma once
 // Everything of the host kit.
+#include "ombrix/hostkit/cancel_token.hpp"
 #include "ombrix/hostkit/console_sink.hpp"
 #include "ombrix/hostkit/error_description.hpp"
-#include "ombrix/hostkit/cancel_token.hpp"
 #include "ombrix/hostkit/field_tally.hpp"
 #include "ombrix/hostkit/http_client.hpp"
 #include "ombrix/hostkit/http_error.hpp"
