@@ -1,6 +1,7 @@
 #include "backend/backend_server.hpp"
 
 #include <sys/socket.h>
+#include <zlib.h>
 
 #include <algorithm>
 #include <atomic>
@@ -69,6 +70,24 @@ std::vector<std::string> pagesOf(const std::string& text, std::size_t pageSize,
     pages.push_back(boost::json::serialize(page));
   }
   return pages;
+}
+
+// `body` as a gzip stream, for the clients that accept one.
+std::string gzipped(std::string_view body) {
+  z_stream stream{};
+  if (deflateInit2(&stream, Z_BEST_SPEED, Z_DEFLATED, 15 + 16, 8, Z_DEFAULT_STRATEGY) != Z_OK) {
+    throw std::runtime_error("zlib cannot compress");
+  }
+  std::string out(deflateBound(&stream, static_cast<uLong>(body.size())), '\0');
+  stream.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(body.data()));
+  stream.avail_in = static_cast<uInt>(body.size());
+  stream.next_out = reinterpret_cast<Bytef*>(out.data());
+  stream.avail_out = static_cast<uInt>(out.size());
+  const int finished = deflate(&stream, Z_FINISH);  // the bound's room takes it in one call
+  out.resize(stream.total_out);
+  deflateEnd(&stream);
+  if (finished != Z_STREAM_END) throw std::runtime_error("zlib cannot compress");
+  return out;
 }
 
 struct Target {
@@ -220,7 +239,7 @@ struct BackendServer::State {
       const std::lock_guard lock(mutex);
       seen.push_back({std::string(request.target()), field(http::field::if_none_match),
                       field(http::field::if_modified_since), field(http::field::authorization),
-                      field(http::field::cookie)});
+                      field(http::field::cookie), field(http::field::accept_encoding)});
     }
     const Target target = parseTarget(request.target());
     if (target.path == "/moved")
@@ -274,6 +293,11 @@ struct BackendServer::State {
     if (notModified) return send(socket, whole(304, "Not Modified", validators, ""));
     std::vector<std::string> headers = validators;
     headers.push_back("Content-Type: application/json");
+    headers.push_back("Vary: Accept-Encoding");
+    if (field(http::field::accept_encoding).find("gzip") != std::string::npos) {
+      headers.push_back("Content-Encoding: gzip");
+      return send(socket, whole(200, "OK", headers, gzipped(pageBody(target))));
+    }
     return send(socket, whole(200, "OK", headers, pageBody(target)));
   }
 

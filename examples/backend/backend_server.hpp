@@ -7,7 +7,8 @@
 //   GET /moved              302 to /responses
 //   GET /moved-away         302 to the same server as http://localhost:<port>/responses
 //
-// Other query parameters are carried into the next link, as a backend that authorises by a
+// A page goes gzip-compressed to a client that accepts gzip. Other query parameters are carried
+// into the next link, as a backend that authorises by a
 // token in the URL would. Every page carries the data's ETag and Last-Modified; the first page
 // answers 304 Not Modified to an If-None-Match or If-Modified-Since that matches them.
 #include <chrono>
@@ -51,6 +52,7 @@ struct SeenRequest {
   std::string target;
   std::string ifNoneMatch, ifModifiedSince;
   std::string authorization, cookie;
+  std::string acceptEncoding;
 };
 
 // Listens on 127.0.0.1 at a free port from construction until destruction; one thread per

@@ -20,8 +20,13 @@ namespace {
 TEST(BackendProgram, ServesOnThePortItWritesUntilTerminated) {
   const ombrix::testing::TemporaryDirectory directory;
   const std::string portFile = (directory.path() / "backend.port").string();
-  std::vector<std::string> arguments = {OMBRIX_BACKEND_PROGRAM, "--data", OMBRIX_SAMPLE_RESPONSES,
-                                        "--port-file", portFile, "--fault", "500"};
+  std::vector<std::string> arguments = {OMBRIX_BACKEND_PROGRAM,
+                                        "--data",
+                                        OMBRIX_SAMPLE_RESPONSES,
+                                        "--port-file",
+                                        portFile,
+                                        "--fault",
+                                        "500"};
   std::vector<char*> argv;
   for (std::string& argument : arguments) argv.push_back(argument.data());
   argv.push_back(nullptr);

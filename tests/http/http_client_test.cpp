@@ -175,6 +175,16 @@ TEST(HttpClient, SizeCapStopsTheTransferAndHoldsMemory) {
   EXPECT_LE(exchanges[0].responseBytes, logged.options.maxResponseBytes);
 }
 
+TEST(HttpClient, AcceptsCompressedResponses) {
+  const BackendServer server(backendOptions(Fault::none, 0));
+  LoggedClient logged;
+  const auto page = HttpClient(logged.options).get(server.firstPageUrl());
+  EXPECT_NE(server.seenRequests().back().acceptEncoding.find("gzip"), std::string::npos);
+  EXPECT_EQ(page.header("Content-Encoding"), "gzip");
+  EXPECT_EQ(page.body.rfind("{\"responses\":[{", 0), 0u);  // decompressed
+  EXPECT_EQ(exchangesOf(logged.logger->snapshot()).at(0).responseBytes, page.body.size());
+}
+
 TEST(HttpClient, FollowsRedirectsOnlyToTheSameHost) {
   const BackendServer server(backendOptions(Fault::none, 0));
   const std::string base = "http://127.0.0.1:" + std::to_string(server.port());
