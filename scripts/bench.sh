@@ -1,11 +1,13 @@
 #!/usr/bin/env bash
-# Builds the release preset, runs every benchmark program and holds each comparison to its goal
-# in bench/goals.txt. Ends with the summary of all comparisons, one line each:
+# Builds the release preset, runs every benchmark program and the memory measurement of a large
+# sync, and holds each comparison to its goal in bench/goals.txt. Ends with the summary of all
+# comparisons, one line each:
 #   ratio <name> <value> goal <goal>
-# (value: how many times faster ours is than its baseline in the same run). Fails when a ratio
-# falls short of its goal by more than the run-to-run spread (OMBRIX_BENCH_MARGIN, a fraction of
-# the goal; see the README), when a ratio has no line in bench/goals.txt, or when one did not run.
-# Further arguments go to every benchmark program.
+# (value: how many times faster ours is than its baseline in the same run; for the sync's
+# memory, how many times its peak fits in 1 GiB). Fails when a ratio falls short of its goal by
+# more than the run-to-run spread (OMBRIX_BENCH_MARGIN, a fraction of the goal, or the ratio's
+# own margin in bench/goals.txt; see the README), when a ratio has no line in bench/goals.txt,
+# or when one did not run. Further arguments go to every benchmark program.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/setup.sh
@@ -25,6 +27,26 @@ for program in build/release/bench/*_bench; do
     --benchmark_enable_random_interleaving=true --benchmark_report_aggregates_only=false \
     "$@" | tee -a "$output" || status=1
 done
+# The peak memory of a sync of 1,000,000 generated responses (/usr/bin/time -v): the report page
+# comes from the entries the logger keeps, so the peak stays bounded whatever the log's size.
+echo "=== sync_1m_memory ==="
+sync_program=$PWD/build/release/bench/sync_example/ombrix_sync
+sync_work=$(mktemp -d)
+trap 'rm -f "$output"; rm -rf "$sync_work"' EXIT
+if (cd "$sync_work" && /usr/bin/time -v "$sync_program" --generate 1000000 >summary.txt 2>time.txt); then
+  peak_kib=$(awk -F': ' '/Maximum resident set size/ {print $2}' "$sync_work/time.txt")
+  goal=$(awk '$1 == "sync_1m_memory_headroom" {print $2}' bench/goals.txt)
+  echo "peak resident set size: $peak_kib KiB"
+  awk -v kib="$peak_kib" -v goal="${goal:-missing}" \
+    'BEGIN { printf "ratio sync_1m_memory_headroom %.2f goal %s\n", 1048576 / kib, goal }' |
+    tee -a "$output"
+else
+  cat "$sync_work/time.txt"
+  echo "ratio sync_1m_memory_headroom missing (did not run: ombrix_sync --generate 1000000)" |
+    tee -a "$output"
+  status=1
+fi
+
 summary=$(sed 's/\x1b\[[0-9;]*m//g' "$output" | grep '^ratio ' || true)
 
 echo
@@ -32,6 +54,7 @@ echo "=== goals (a ratio may fall short of its goal by ${margin} of it, the run-
 verdicts=$(awk -v margin="$margin" '
   FNR == NR {  # bench/goals.txt
     if ($1 !~ /^#/ && NF >= 2) goal[$1] = $2
+    if ($1 !~ /^#/ && NF >= 3) own_margin[$1] = $3
     next
   }
   {
@@ -39,7 +62,8 @@ verdicts=$(awk -v margin="$margin" '
     if ($3 == "missing") { print "FAIL " $2 ": " substr($0, index($0, $3)); failed = 1; next }
     if ($5 == "missing") { print "FAIL " $2 ": no line in bench/goals.txt"; failed = 1; next }
     if ($5 == "-") next
-    if ($3 < $5 * (1 - margin)) {
+    spread = ($2 in own_margin) ? own_margin[$2] : margin
+    if ($3 < $5 * (1 - spread)) {
       printf "FAIL %s: %s is short of its goal %s by more than the spread\n", $2, $3, $5
       failed = 1
     } else if ($3 < $5) {

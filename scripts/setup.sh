@@ -10,7 +10,7 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   nlohmann-json3-dev libre2-dev libpcre2-dev
   clang-16 libclang-rt-16-dev
-  chromium
+  chromium time
   clang-format-16 clang-tidy-16
 )
 

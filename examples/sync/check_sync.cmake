@@ -1,7 +1,7 @@
 # Runs the sync example the way a user would and checks what it leaves behind.
 #   cmake -DSYNC=<program> -DWORK_DIR=<dir> -DDATA_DIR=<examples/data> -DCASE=<case> -P check_sync.cmake
 #   [-DKEEP_WORK_DIR=ON: leave what the run made, for a test that looks at it next]
-# Cases: sample, twice (the sample twice, no row count changes), sample_regenerates, generated,
+# Cases: sample, twice (the sample twice, no row count changes), help, sample_regenerates, generated,
 # bad_<kind> (exit status, message, database, log, report and defaults unchanged) and
 # unwritten_<output> (the rows stored, exit status 3 naming the output that failed).
 cmake_minimum_required(VERSION 3.25)
@@ -64,6 +64,11 @@ if(CASE STREQUAL "sample" OR CASE STREQUAL "twice")
       message(FATAL_ERROR "row counts changed on the second run:\n${before}\n${after}")
     endif()
   endif()
+elseif(CASE STREQUAL "help")
+  # Every exit status the program uses is in its usage text.
+  run_sync(rc out err --help)
+  expect_success(${rc} "${out}" "${err}")
+  expect_match("${out}" "Exit status:\n  0  done[^\n]*\n  1  [^\n]*nothing of it stored\n  2  bad usage, bad input or an output path[^\n]*\n  3  the rows were stored")
 elseif(CASE STREQUAL "sample_regenerates")
   # The shipped sample is what --generate makes with the default seed.
   run_sync(rc out err --generate 300 --input regenerated.json)

@@ -249,9 +249,9 @@ std::uint64_t entryCount(const ombrix::hostkit::LogSnapshot& snapshot) {
 }
 
 // Counts the warnings and errors as they are logged, keeping the first few warnings' lines.
-class Tally {
+class LoggedCounts {
  public:
-  Tally(const ombrix::DTODataSourceLogging& logger, SyncSummary& summary)
+  LoggedCounts(const ombrix::DTODataSourceLogging& logger, SyncSummary& summary)
       : warnings_(logger.loggedWarningsPublisher().sink([&summary](const auto& warnings) {
           for (const auto& warning : warnings) {
             if (summary.firstWarnings.size() < 5) {
@@ -346,7 +346,7 @@ SyncSummary runSync(const SyncOptions& options, std::ostream* progressStream) {
   ombrix::InjectedValues::setDtoDataSourceLogger(logger);
   std::optional<ombrix::hostkit::JSONLinesFileSink> logFile;
   openLogFile(logFile, *logger, options.log);
-  const Tally tally(*logger, summary);
+  const LoggedCounts counts(*logger, summary);
 
   const auto active = ombrix::InjectedValues::dtoDataSourceLogger();
   FetchedPages fetched;

@@ -10,6 +10,7 @@
 #include "log_time.hpp"
 #include "ombrix/hostkit/http_exchange.hpp"
 #include "ombrix/hostkit/imported_error.hpp"
+#include "repeated_member.hpp"
 
 namespace ombrix::hostkit {
 namespace {
@@ -82,9 +83,15 @@ class LineReader {
 
   Date time(std::string_view name) const {
     const std::string written = text(name);
-    const auto time = detail::parseLogTime(written);
-    if (!time) fail("member \"" + std::string(name) + "\" is not a time: \"" + written + "\"");
-    return *time;
+    const auto parsed = detail::parseLogTime(written);
+    if (parsed.outsideTheClock) {
+      fail("member \"" + std::string(name) + "\" is a time outside the clock's range (" +
+           detail::clockRange() + "): \"" + written + "\"");
+    }
+    if (!parsed.time) {
+      fail("member \"" + std::string(name) + "\" is not a time: \"" + written + "\"");
+    }
+    return *parsed.time;
   }
 
   std::optional<Date> optionalTime(std::string_view name) const {
@@ -239,6 +246,9 @@ LogSnapshot readJSONLines(std::istream& in) {
     boost::system::error_code error;
     parser.write(text, error);
     if (error) throw LogFormatError(lineNumber, "not JSON: " + error.message());
+    if (const auto name = detail::firstRepeatedMember(text)) {
+      throw LogFormatError(lineNumber, "member \"" + *name + "\" is given twice");
+    }
     const boost::json::value value = parser.release();
     const auto* object = value.if_object();
     if (object == nullptr) throw LogFormatError(lineNumber, "not a JSON object");

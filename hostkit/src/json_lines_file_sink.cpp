@@ -18,8 +18,34 @@
 namespace ombrix::hostkit {
 namespace {
 
+// Read access too, where the file allows it, to find a line an earlier writer left cut short.
 int openForAppending(const std::filesystem::path& path) noexcept {
-  return ::open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0644);
+  constexpr int flags = O_APPEND | O_CREAT | O_CLOEXEC;
+  const int fd = ::open(path.c_str(), O_RDWR | flags, 0644);
+  return fd >= 0 || errno != EACCES ? fd : ::open(path.c_str(), O_WRONLY | flags, 0644);
+}
+
+// The end of the last whole line of a log file of `size` bytes that begins with `header`: less
+// than `size` when a writer was stopped in the middle of a line. `size` for a file that cannot
+// be read or is not such a log, which is never cut.
+std::uint64_t endOfWholeLines(int fd, std::uint64_t size, std::string_view header) noexcept {
+  char block[4096];
+  if (size < header.size() ||
+      ::pread(fd, block, header.size(), 0) != static_cast<ssize_t>(header.size()) ||
+      std::string_view(block, header.size()) != header) {
+    return size;
+  }
+  for (std::uint64_t end = size; end > 0;) {
+    const std::uint64_t start = end > sizeof block ? end - sizeof block : 0;
+    const auto length = static_cast<std::size_t>(end - start);
+    if (::pread(fd, block, length, static_cast<off_t>(start)) != static_cast<ssize_t>(length)) {
+      return size;
+    }
+    const std::size_t newline = std::string_view(block, length).rfind('\n');
+    if (newline != std::string_view::npos) return start + newline + 1;
+    end = start;
+  }
+  return size;  // unreachable: the header ends in a newline
 }
 
 // Writes `first` then `second`, resuming after short writes; returns how many bytes reached the
@@ -59,7 +85,7 @@ std::uint64_t lineCount(std::string_view text) noexcept {
 
 struct JSONLinesFileSink::State {
   State(const std::filesystem::path& filePath, JSONLinesFileSinkOptions sinkOptions)
-      : path(filePath),
+      : path(std::filesystem::absolute(filePath)),  // checked later whatever the current directory
         bufferBytes(sinkOptions.bufferBytes),
         rotateAtBytes(sinkOptions.rotateAtBytes),
         keptFiles(sinkOptions.keptFiles),
@@ -188,7 +214,8 @@ struct JSONLinesFileSink::State {
     return fd >= 0 && takeFile();
   }
 
-  // Takes the identity and size of the newly opened `fd`.
+  // Takes the identity and size of the newly opened `fd`; a line an earlier writer left cut
+  // short is cut off before anything is written after it.
   bool takeFile() noexcept {
     struct stat status {};
     if (::fstat(fd, &status) != 0) return false;
@@ -196,7 +223,10 @@ struct JSONLinesFileSink::State {
     inode = status.st_ino;
     fileBytes = static_cast<std::uint64_t>(status.st_size);
     headerPending = fileBytes == 0;
-    torn = false;
+    tornAt = S_ISREG(status.st_mode) ? endOfWholeLines(fd, fileBytes, header) : fileBytes;
+    torn = tornAt != fileBytes;
+    fileBytes = tornAt;
+    cutTornLine();
     return true;
   }
 

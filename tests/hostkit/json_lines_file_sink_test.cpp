@@ -4,6 +4,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <set>
 #include <sstream>
 #include <system_error>
 #include <thread>
@@ -156,6 +157,27 @@ TEST_F(FileSink, AHeaderThatCouldNotBeWrittenIsWrittenLater) {
   EXPECT_EQ(responseIds(readBack()), std::vector<std::string>{"kept"});
 }
 
+// A writer killed in the middle of a line: the next sink on the file cuts that line off, so the
+// file reads again; a file that is not a log is left as it is.
+TEST_F(FileSink, ALineCutShortByAnEarlierWriterIsCutOff) {
+  {
+    JSONLinesFileSink sink(logger_, path_);
+    logResponse("whole");
+  }
+  const std::string log = ombrix::testing::readFile(path_);
+  ombrix::testing::writeFile(path_, log + log.substr(log.find('\n') + 1, 40));
+  {
+    JSONLinesFileSink sink(logger_, path_);
+    logResponse("after");
+  }
+  EXPECT_EQ(responseIds(readBack()), (std::vector<std::string>{"whole", "after"}));
+
+  const auto notALog = directory_.path() / "notes.txt";
+  ombrix::testing::writeFile(notALog, "no line end");
+  { JSONLinesFileSink sink(logger_, notALog); }
+  EXPECT_EQ(ombrix::testing::readFile(notALog), "no line end");
+}
+
 // The file goes away under the sink: what it still had to write is counted lost.
 TEST_F(FileSink, AFileRemovedOrReplacedUnderTheSinkFailsItsWrites) {
   const auto directory = directory_.path() / "logs";
@@ -237,22 +259,37 @@ TEST_F(FileSink, ALineLongerThanTheRotationSizeGoesAloneIntoANewFile) {
   }
 }
 
+// Also while rotating (keeping every file): each entry is in exactly one file, whole.
 TEST_F(FileSink, ConcurrentEntriesArriveWholeAndOnce) {
   constexpr int threads = 4;
   constexpr int perThread = 200;
-  {
-    JSONLinesFileSink sink(logger_, path_, JSONLinesFileSinkOptions{.bufferBytes = 512});
-    std::vector<std::jthread> workers;
-    for (int t = 0; t < threads; ++t) {
-      workers.emplace_back([&, t] {
-        for (int i = 0; i < perThread; ++i)
-          logResponse(std::to_string(t) + ":" + std::to_string(i));
-      });
+  for (const std::uint64_t rotateAt : {0, 4096}) {
+    SCOPED_TRACE(rotateAt);
+    for (const auto& file : directory_.entries()) std::filesystem::remove(directory_.path() / file);
+    {
+      JSONLinesFileSink sink(logger_, path_,
+                             JSONLinesFileSinkOptions{
+                                 .bufferBytes = 512, .rotateAtBytes = rotateAt, .keptFiles = 1000});
+      std::vector<std::jthread> workers;
+      for (int t = 0; t < threads; ++t) {
+        workers.emplace_back([&, t] {
+          for (int i = 0; i < perThread; ++i)
+            logResponse(std::to_string(t) + ":" + std::to_string(i));
+        });
+      }
+      workers.clear();
+      EXPECT_EQ(sink.failedWrites(), 0u);
     }
-    workers.clear();
-    EXPECT_EQ(sink.failedWrites(), 0u);
+    std::set<std::string> ids;
+    for (const auto& file : directory_.entries()) {
+      std::ifstream in(directory_.path() / file);
+      for (auto& id : responseIds(ombrix::hostkit::readJSONLines(in))) {
+        EXPECT_TRUE(ids.insert(id).second) << id << " twice";
+      }
+    }
+    EXPECT_EQ(ids.size(), static_cast<std::size_t>(threads * perThread));
+    EXPECT_EQ(directory_.entries().size() > 1, rotateAt != 0);
   }
-  EXPECT_EQ(readBack().apiResponses.size(), static_cast<std::size_t>(threads * perThread));
 }
 
 }  // namespace

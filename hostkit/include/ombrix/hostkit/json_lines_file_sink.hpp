@@ -9,7 +9,9 @@
 // would have every entry written again.
 //
 // The file is opened for appending (created if missing); the header line is written when the
-// file is empty. Lines are gathered in memory and written when more than bufferBytes are
+// file is empty. A log whose last line an earlier writer left cut short (a killed process) has
+// that part line cut off first; a file that does not begin with the header is never cut.
+// Lines are gathered in memory and written when more than bufferBytes are
 // waiting, on flush() and on destruction.
 //
 // The file holds whole lines only. A failed write never reaches the logging caller: the file is
