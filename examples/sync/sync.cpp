@@ -65,11 +65,14 @@ auto only(const std::vector<Response>& responses) {
 }
 
 template <class DTO>
-TableRows storeAll(ombrix::hostkit::SqliteStore& store, const std::vector<Response>& responses) {
+TableRows storeAll(ombrix::hostkit::SqliteStore& store, const std::vector<Response>& responses,
+                   bool keepMissing) {
   auto records = only<DTO>(responses);
   store.upsert(records);
+  const std::int64_t removed =
+      keepMissing ? 0 : store.eraseAllExcept<DTO>(records | std::views::transform(&DTO::id));
   return {std::string(ombrix::tableName<DTO>()),
-          static_cast<std::size_t>(std::ranges::distance(records)), 0};
+          static_cast<std::size_t>(std::ranges::distance(records)), 0, removed};
 }
 
 // The first line that names a field in an empty-field report.
@@ -106,14 +109,15 @@ void checkResponses(ombrix::DTODataSourceLogging& logger, const std::vector<Resp
 }
 
 std::vector<TableRows> storeResponses(ombrix::hostkit::SqliteStore& store,
-                                      const std::vector<Response>& responses) {
+                                      const std::vector<Response>& responses, bool keepMissing) {
   store.createTable<ArticleDTO>();
   store.createTable<ProductDTO>();
   store.createTable<PromotionDTO>();
   std::vector<TableRows> tables;
   store.transaction([&] {
-    tables = {storeAll<ArticleDTO>(store, responses), storeAll<ProductDTO>(store, responses),
-              storeAll<PromotionDTO>(store, responses)};
+    tables = {storeAll<ArticleDTO>(store, responses, keepMissing),
+              storeAll<ProductDTO>(store, responses, keepMissing),
+              storeAll<PromotionDTO>(store, responses, keepMissing)};
   });
   return tables;
 }
@@ -272,9 +276,9 @@ class LoggedCounts {
 
 // The rows of every response in one transaction; a failure is logged before it is thrown.
 void storeRows(ombrix::hostkit::SqliteStore& store, ombrix::DTODataSourceLogging& logger,
-               const std::vector<Response>& responses, SyncSummary& summary) {
+               const std::vector<Response>& responses, bool keepMissing, SyncSummary& summary) {
   try {
-    summary.tables = storeResponses(store, responses);
+    summary.tables = storeResponses(store, responses, keepMissing);
   } catch (const std::exception&) {
     logger.logError(std::current_exception());
     throw;
@@ -386,8 +390,10 @@ SyncSummary runSync(const SyncOptions& options, std::ostream* progressStream) {
   });
   progress.clear();
 
+  // A 304 leaves the tables as they are: the mirror would erase every row.
   if (!summary.notModified) {
-    summary.store = timed([&] { storeRows(store, *active, responses, summary); });
+    summary.store =
+        timed([&] { storeRows(store, *active, responses, options.keepMissing, summary); });
   }
 
   // The rows are stored: from here on a failure is reported with the others, never thrown.
@@ -445,6 +451,8 @@ constexpr std::string_view usage =
     "  --defaults FILE  the defaults file that keeps the time of the last sync (sync.defaults)\n"
     "  --log FILE       the log export, JSON Lines (sync-log.jsonl)\n"
     "  --report FILE    the log report page, HTML (sync-report.html)\n"
+    "  --keep-missing   keep the rows of responses the input no longer has (by default the\n"
+    "                   tables mirror the input)\n"
     "  --help           this text\n"
     "\n"
     "Every output path is checked before anything is read or stored: each must differ from the\n"
@@ -489,6 +497,10 @@ SyncOptions parseOptions(const std::vector<std::string>& arguments, bool& help) 
     if (option == "--help" || option == "-h") {
       help = true;
       return options;
+    }
+    if (option == "--keep-missing") {
+      options.keepMissing = true;
+      continue;
     }
     if (i + 1 == arguments.size()) throw UsageError("unknown option or missing value: " + option);
     const std::string& value = arguments[++i];
@@ -556,7 +568,9 @@ void printSummary(std::ostream& out, const SyncOptions& options, const SyncSumma
   out << "rows written:\n";
   for (const TableRows& table : summary.tables) {
     out << "  " << std::left << std::setw(16) << table.table << std::right << std::setw(8)
-        << table.written << "  (" << table.inTable << " in the table)\n";
+        << table.written << "  (" << table.inTable << " in the table)";
+    if (table.removed != 0) out << "  " << table.removed << " removed";
+    out << "\n";
   }
   out << "warnings: " << summary.warnings << "\n";
   for (const std::string& line : summary.firstWarnings) out << "  " << line << "\n";

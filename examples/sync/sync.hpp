@@ -30,6 +30,7 @@ struct SyncOptions {
   std::filesystem::path report = "sync-report.html";
   std::optional<std::size_t> generate;  // synthesise this many responses
   std::uint64_t seed = 2026;
+  bool keepMissing = false;  // keep the rows of responses that the input no longer has
 };
 
 // An output path the sync cannot use (a directory, not writable, the database, the input or
@@ -43,6 +44,7 @@ struct TableRows {
   std::string table;
   std::size_t written = 0;   // rows this sync inserted or updated
   std::int64_t inTable = 0;  // rows the table holds afterwards
+  std::int64_t removed = 0;  // rows removed: their responses are no longer in the input
 };
 
 struct SyncSummary {
@@ -73,9 +75,11 @@ void logResponses(ombrix::DTODataSourceLogging& logger, const std::vector<Respon
 // logEmptyFieldsInResponse for every response, its root naming the response ("ArticleDTO[a-1]").
 void checkResponses(ombrix::DTODataSourceLogging& logger, const std::vector<Response>& responses,
                     const ProgressCallback& done = {});
-// Creates the tables and upserts every response in one transaction: all tables or none.
+// Creates the tables and upserts every response in one transaction: all tables or none. The
+// tables then mirror the input: a row whose response it lacks is removed, unless `keepMissing`.
 std::vector<TableRows> storeResponses(ombrix::hostkit::SqliteStore& store,
-                                      const std::vector<Response>& responses);
+                                      const std::vector<Response>& responses,
+                                      bool keepMissing = false);
 
 // Runs the whole sync. Throws OutputError for an unusable output path, InputError for bad
 // input and HttpError for a page that cannot be fetched, all before anything is stored, and
