@@ -6,6 +6,7 @@
 #include <iterator>
 #include <sstream>
 
+#include <boost/json/parse.hpp>
 #include <boost/json/serialize.hpp>
 
 #include "backend/backend_server.hpp"
@@ -69,6 +70,35 @@ TEST_F(SyncOverHttp, StoresEveryPage) {
   EXPECT_EQ(rows, 300);
   EXPECT_EQ(server.seenRequests().back().target,
             "/responses?page=" + std::to_string(server.pageCount()));
+}
+
+// The mirror step runs on the whole of the pages: rows whose responses no page holds go, the
+// others stay, however the responses are split into pages.
+TEST_F(SyncOverHttp, MirrorsTheWholeOfThePages) {
+  {
+    const BackendServer full(backendOptions(Fault::none, 0));
+    (void)Sync::runSync(syncOf(full.firstPageUrl()), nullptr);
+  }
+  std::ifstream in(OMBRIX_SAMPLE_RESPONSES, std::ios::binary);
+  const std::string text{std::istreambuf_iterator<char>(in), {}};
+  boost::json::array responses = boost::json::parse(text).at("responses").as_array();
+  responses.resize(10);
+  Backend::BackendOptions options = backendOptions(Fault::none, 0);
+  options.data = directory_.path() / "first-ten.json";
+  std::ofstream(options.data) << boost::json::serialize(
+      boost::json::object{{"responses", responses}});
+  options.pageSize = 3;
+  const BackendServer fewer(options);
+
+  const auto summary = Sync::runSync(syncOf(fewer.firstPageUrl()), nullptr);
+  EXPECT_EQ(summary.pages, 4u);
+  std::int64_t kept = 0, removed = 0;
+  for (const auto& table : summary.tables) {
+    kept += table.inTable;
+    removed += table.removed;
+  }
+  EXPECT_EQ(kept, 10);
+  EXPECT_EQ(removed, 290);
 }
 
 struct FailedPage {
