@@ -256,6 +256,35 @@ TEST(HttpClient, CancelStopsTheTransferAndTheWaitBetweenAttempts) {
   }
 }
 
+// The backend stands in for a proxy: a request for another host reaches it in proxy form.
+TEST(HttpClient, SendsThroughTheProxyItIsGiven) {
+  const BackendServer proxy(backendOptions(Fault::none, 0));
+  LoggedClient logged;
+  logged.options.proxy = "http://127.0.0.1:" + std::to_string(proxy.port());
+  logged.options.noProxy = "";
+  try {
+    (void)HttpClient(logged.options).get("http://backend.invalid/responses");
+    FAIL() << "no error";
+  } catch (const HttpError& error) {
+    EXPECT_EQ(error.status(), 404) << error.what();  // not a page of the backend's own
+  }
+  EXPECT_EQ(proxy.seenRequests().back().target, "http://backend.invalid/responses");
+}
+
+// A server that does not speak TLS fails the handshake, and that is not tried again.
+TEST(HttpClient, HttpsNeedsAServerThatPassesTheHandshake) {
+  const BackendServer server(backendOptions(Fault::none, 0));
+  LoggedClient logged;
+  try {
+    (void)HttpClient(logged.options)
+        .get("https://127.0.0.1:" + std::to_string(server.port()) + "/responses");
+    FAIL() << "no error";
+  } catch (const HttpError& error) {
+    EXPECT_EQ(error.code(), HttpErrc::tlsFailed) << error.what();
+    EXPECT_EQ(error.attempt(), 1);
+  }
+}
+
 TEST(HttpClient, RefusesRequestsItCannotSend) {
   LoggedClient logged;
   const HttpClient client(logged.options);
