@@ -334,16 +334,16 @@ constexpr std::size_t blockBytes = std::size_t{1} << 20;
 
 constexpr std::string_view helpText =
     R"(<details class="help"><summary>How to read this page</summary>
-<p>The counts, the tally and the timeline are the whole log's. The tally lists each field that
-an empty-field warning names, per record type, with list and map positions folded to
-<code>[]</code>: how many responses of the type lack it, their share of the type's responses
-and a bar to scale. A click on a row shows only the warnings that name the field; a second
+<p>The counts, the tally and the timeline are of the entries the page holds. The tally lists
+each field that an empty-field warning names, per record type, with list and map positions
+folded to <code>[]</code>: how many responses of the type lack it, their share of the type's
+responses and a bar to scale. A click on a row shows only the warnings that name the field; a second
 click shows every entry again.</p>
 <p>A warning carries no id of its own response: it is matched on the root the host gave the
 report, which the warning's title shows. A root written <code>Type[id]</code>, as the sync
 example writes it, links to the response logged with title <code>Type</code> and id
-<code>id</code> (another root, to the response with that title alone); a click on
-&ldquo;Its response&rdquo; unfolds it below the warning.</p>
+<code>id</code> (the last one, when several were); a click on &ldquo;Its response&rdquo;
+unfolds it below the warning. A root without an id links to nothing.</p>
 <p>Entries are shown a hundred per section at a time; the filter box searches every entry's
 texts and where it was logged (ignoring case), and <code>#filter=</code> in the address opens
 the page filtered. When the logger dropped entries to stay within its bounds, the page shows
@@ -820,11 +820,9 @@ struct WarningLinks {
 
 WarningLinks linksOf(const LogSnapshot& snapshot, const FieldTally& tally) {
   std::map<std::pair<std::string_view, std::string_view>, std::size_t> byTitleAndId;
-  std::map<std::string_view, std::size_t> byTitle;
   for (std::size_t i = 0; i < snapshot.apiResponses.size(); ++i) {
     const auto& response = snapshot.apiResponses[i];
     byTitleAndId[{response.title(), response.id()}] = i;
-    byTitle[response.title()] = i;
   }
   std::map<std::pair<std::string_view, std::string_view>, std::size_t> rowOf;
   for (std::size_t row = 0; row < tally.lines.size(); ++row) {
@@ -840,8 +838,6 @@ WarningLinks linksOf(const LogSnapshot& snapshot, const FieldTally& tally) {
       if (auto it = byTitleAndId.find({root->recordType, *root->id}); it != byTitleAndId.end()) {
         links.response[w] = static_cast<std::int64_t>(it->second);
       }
-    } else if (auto it = byTitle.find(root->recordType); it != byTitle.end()) {
-      links.response[w] = static_cast<std::int64_t>(it->second);
     }
     for (const std::string& path : detail::reportedPaths(snapshot.warnings[w], root->text).paths) {
       if (auto it = rowOf.find({root->recordType, path}); it != rowOf.end()) {

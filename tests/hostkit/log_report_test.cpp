@@ -8,7 +8,7 @@
 #include <fstream>
 #include <iostream>
 #include <map>
-#include <regex>
+#include <optional>
 #include <set>
 #include <sstream>
 #include <string>
@@ -163,6 +163,21 @@ TEST(LogReport, ShowsTheDroppedEntries) {
   EXPECT_NE(page.find("3 infos"), std::string::npos);
 }
 
+// A stretch of time with errors is marked across the chart's height; without errors, none is.
+TEST(LogReport, TheTimelineMarksEveryStretchWithErrors) {
+  LogSnapshot snapshot = syncRun();
+  const auto marks = [](const std::string& page) {
+    std::size_t count = 0;
+    for (std::size_t at = 0; (at = page.find("fill=\"#f6d5d2\"", at)) != std::string::npos; ++at) {
+      ++count;
+    }
+    return count;
+  };
+  EXPECT_GE(marks(ombrix::hostkit::renderLogReport(snapshot)), 1u);
+  snapshot.errors.clear();
+  EXPECT_EQ(marks(ombrix::hostkit::renderLogReport(snapshot)), 0u);
+}
+
 // The page written as it goes is the page rendered whole.
 TEST(LogReport, WritesTheSamePageToAStream) {
   const LogSnapshot snapshot = syncRun();
@@ -241,11 +256,31 @@ struct FileTally {
   std::map<std::string, std::uint64_t> warningsOfType;
 };
 
+// What stands between `prefix` and `suffix` in `text`, if it has both.
+std::optional<std::string> between(std::string_view text, std::string_view prefix,
+                                   std::string_view suffix) {
+  if (text.size() < prefix.size() + suffix.size() || !text.starts_with(prefix) ||
+      !text.ends_with(suffix)) {
+    return std::nullopt;
+  }
+  return std::string(text.substr(prefix.size(), text.size() - prefix.size() - suffix.size()));
+}
+
+// "a.[12].b" as "a.[].b".
+std::string folded(std::string_view text) {
+  std::string out;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    out += text[i];
+    if (text[i] != '[') continue;
+    std::size_t end = i + 1;
+    while (end < text.size() && text[end] >= '0' && text[end] <= '9') ++end;
+    if (end > i + 1 && end < text.size() && text[end] == ']') i = end - 1;
+  }
+  return out;
+}
+
 FileTally tallyOfFile(const fs::path& log) {
   FileTally tally;
-  const std::regex title(R"(^Incomplete Payload \((.*)\)$)");
-  const std::regex line(R"(^- '(.*)' (resolved to nil|is an empty collection)\.$)");
-  const std::regex position(R"(\[[0-9]+\])");
   std::ifstream in(log);
   for (std::string text; std::getline(in, text);) {
     const json::object entry = json::parse(text).as_object();
@@ -254,26 +289,22 @@ FileTally tallyOfFile(const fs::path& log) {
       ++tally.responsesOfTitle[std::string(entry.at("title").as_string())];
     }
     if (entry.at("kind") != "warning") continue;
-    std::smatch root;
-    const std::string heading(entry.at("title").as_string());
+    const auto root = between(entry.at("title").as_string(), "Incomplete Payload (", ")");
     const std::string detail(entry.at("detail").at("text").as_string());
-    if (!std::regex_match(heading, root, title) ||
-        detail.rfind("The following fields were missing or empty:\n\n", 0) != 0) {
-      continue;
-    }
-    const std::string rootText = root[1];
-    const std::string type = rootText.back() == ']' && rootText.find('[') != std::string::npos
-                                 ? rootText.substr(0, rootText.find('['))
-                                 : rootText;
+    if (!root || detail.rfind("The following fields were missing or empty:\n\n", 0) != 0) continue;
+    const std::string type = root->back() == ']' && root->find('[') != std::string::npos
+                                 ? root->substr(0, root->find('['))
+                                 : *root;
     ++tally.warningsOfType[type];
     std::set<std::string> paths;
     std::istringstream lines(detail);
     for (std::string reportLine; std::getline(lines, reportLine);) {
-      std::smatch found;
-      if (!std::regex_match(reportLine, found, line)) continue;
-      std::string path = found[1].str().substr(rootText.size());
-      if (!path.empty()) path.erase(0, 1);
-      paths.insert(std::regex_replace(path, position, "[]"));
+      auto path = between(reportLine, "- '", "' resolved to nil.");
+      if (!path) path = between(reportLine, "- '", "' is an empty collection.");
+      if (!path) continue;
+      std::string below = path->substr(root->size());
+      if (!below.empty()) below.erase(0, 1);
+      paths.insert(folded(below));
     }
     for (const auto& path : paths) ++tally.fields[{type, path}];
   }
@@ -484,14 +515,12 @@ TEST_F(LogReportInChromium, AClickOnATallyRowShowsOnlyItsWarnings) {
     EXPECT_EQ(std::to_string(shown.size()), std::string(cells[2].as_string())) << "row " << row;
     std::string path(cells[1].as_string());
     if (path == "(the response itself)") path.clear();
-    const std::regex position(R"(\[[0-9]+\])");
     for (const auto& card : shown) {
       EXPECT_EQ(card.at("section"), json::value("warnings"));
       const std::string title(card.at("title").as_string());
       EXPECT_EQ(title.find("Incomplete Payload (" + std::string(cells[0].as_string())), 0u)
           << title;
-      const std::string text =
-          std::regex_replace(std::string(card.at("text").as_string()), position, "[]");
+      const std::string text = folded(card.at("text").as_string());
       EXPECT_NE(text.find(path.empty() ? "' " : "." + path + "' "), std::string::npos) << title;
     }
     browser_->evaluate("document.querySelectorAll('#tally tbody tr')[" + std::to_string(row) +
@@ -509,17 +538,17 @@ TEST_F(LogReportInChromium, AWarningLeadsToItsResponse) {
   const auto shown = cardsOf(cards(*browser_), "warnings");
   for (std::size_t i = 0; i < shown.size() && linked < 5; ++i) {
     const std::string title = snapshot_->warnings[i].title();
-    const std::smatch root = [&] {
-      std::smatch m;
-      std::regex_match(title, m, std::regex(R"(^Incomplete Payload \(([^\[]*)\[(.*)\]\)$)"));
-      return m;
-    }();
+    // "Type[id]": the type and the id.
+    const std::string rootText = between(title, "Incomplete Payload (", ")").value_or("");
+    const std::size_t open = rootText.find('[');
+    const bool hasId = open != std::string::npos && open > 0 && rootText.back() == ']';
+    const std::string type = hasId ? rootText.substr(0, open) : "";
+    const std::string id = hasId ? rootText.substr(open + 1, rootText.size() - open - 2) : "";
     const bool responseLogged =
-        !root.empty() && std::any_of(snapshot_->apiResponses.begin(), snapshot_->apiResponses.end(),
-                                     [&](const auto& response) {
-                                       return response.title() == root[1] &&
-                                              response.id() == root[2];
-                                     });
+        hasId && std::any_of(snapshot_->apiResponses.begin(), snapshot_->apiResponses.end(),
+                             [&](const auto& response) {
+                               return response.title() == type && response.id() == id;
+                             });
     EXPECT_EQ(shown[i].at("link").as_bool(), responseLogged) << title;
     if (!responseLogged) continue;
     ++linked;
@@ -536,10 +565,9 @@ TEST_F(LogReportInChromium, AWarningLeadsToItsResponse) {
                                         card + ".querySelector('.response'))")
                                     .as_object();
     EXPECT_EQ(opened.at("open"), json::value(true));
-    EXPECT_EQ(opened.at("title"), json::value(root[1].str()));
-    EXPECT_EQ(opened.at("id"), json::value("id " + root[2].str()));
-    EXPECT_NE(std::string(opened.at("json").as_string()).find("\"" + root[2].str() + "\""),
-              std::string::npos);
+    EXPECT_EQ(opened.at("title"), json::value(type));
+    EXPECT_EQ(opened.at("id"), json::value("id " + id));
+    EXPECT_NE(std::string(opened.at("json").as_string()).find("\"" + id + "\""), std::string::npos);
   }
   if (!snapshot_->warnings.empty() && linked == 0) ADD_FAILURE() << "no warning had a link";
 }
@@ -575,19 +603,14 @@ TEST_F(LogReportInChromium, ShowsAFunctionByItsNameAndItsSignatureOnHover) {
   }
 }
 
-TEST_F(LogReportInChromium, FetchesNothing) {
-  const fs::path netLog = directory_->path() / "net.json";
-  {
-    HeadlessChromium browser(directory_->path() / "net-profile", 1280, 1400,
-                             {"--log-net-log=" + netLog.string()});
-    browser.navigate("file://" + report_.string());
-    browser.waitFor("document.documentElement.dataset.state === 'ready'");
-    browser.evaluate(std::string(showEverything));
-  }
+// The addresses a page asked for in a net log (not Chromium's own background requests, whose
+// initiator is "not an origin", nor the page's file). Fails the test when the log is not what
+// it should be.
+std::vector<std::string> pageRequests(const fs::path& netLog) {
   std::vector<std::string> urls;
   const auto log = json::parse(readFile(netLog));
   const auto& events = log.at("events").as_array();
-  ASSERT_FALSE(events.empty()) << "the net log recorded nothing";
+  EXPECT_FALSE(events.empty()) << "the net log recorded nothing";
   const auto startJob = log.at("constants").at("logEventTypes").at("URL_REQUEST_START_JOB");
   for (const auto& event : events) {
     if (event.at("type") != startJob) continue;
@@ -596,27 +619,44 @@ TEST_F(LogReportInChromium, FetchesNothing) {
     const auto* url = params->as_object().if_contains("url");
     const auto* initiator = params->as_object().if_contains("initiator");
     if (url == nullptr || !url->is_string()) continue;
-    // Chromium's own background requests have no origin; the page's file is the page.
     if (initiator != nullptr && initiator->is_string() && *initiator == "not an origin") continue;
     const std::string address(url->as_string());
     if (address.rfind("file:", 0) == 0 || address.rfind("data:", 0) == 0) continue;
-    urls.push_back(address);
+    if (std::find(urls.begin(), urls.end(), address) == urls.end()) urls.push_back(address);
   }
-  EXPECT_EQ(urls, std::vector<std::string>{});
+  return urls;
 }
 
-// The net log check above would see a request: a page with a remote image shows up in it.
+// The requests of a fresh browser that opens `page`, waits for `loaded` and runs `then`.
+std::vector<std::string> requestsOf(const fs::path& work, const fs::path& page,
+                                    const std::string& loaded, const std::string& then) {
+  const fs::path netLog = work / "net.json";
+  {
+    HeadlessChromium browser(work / "profile", 1280, 1400, {"--log-net-log=" + netLog.string()});
+    browser.navigate("file://" + page.string());
+    browser.waitFor(loaded);
+    browser.evaluate(then);
+  }
+  return pageRequests(netLog);
+}
+
+// Every entry shown, a response unfolded from its warning: nothing asked of the network.
+TEST_F(LogReportInChromium, FetchesNothing) {
+  EXPECT_EQ(requestsOf(directory_->path() / "net", report_,
+                       "document.documentElement.dataset.state === 'ready'",
+                       std::string(showEverything) +
+                           ".then(function () { var a = document.querySelector('a.about'); "
+                           "if (a) a.click(); })"),
+            std::vector<std::string>{});
+}
+
+// The check above would see a request: a page with a remote image shows up in it.
 TEST_F(LogReportInChromium, TheNetworkCheckSeesARemoteImage) {
   const fs::path page = directory_->path() / "remote.html";
   std::ofstream(page) << "<html><body><img src=\"http://127.0.0.1:9/x.png\"></body></html>";
-  const fs::path netLog = directory_->path() / "remote.json";
-  {
-    HeadlessChromium browser(directory_->path() / "remote-profile", 1280, 1400,
-                             {"--log-net-log=" + netLog.string()});
-    browser.navigate("file://" + page.string());
-    browser.waitFor("document.readyState === 'complete'");
-  }
-  EXPECT_NE(readFile(netLog).find("http://127.0.0.1:9/x.png"), std::string::npos);
+  EXPECT_EQ(
+      requestsOf(directory_->path() / "remote", page, "document.readyState === 'complete'", "true"),
+      std::vector<std::string>{"http://127.0.0.1:9/x.png"});
 }
 
 std::size_t shownOf(const std::vector<json::object>& all, std::string_view title) {

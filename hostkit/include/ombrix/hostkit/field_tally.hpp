@@ -20,7 +20,8 @@ struct FieldTallyLine {
   std::string path;             // below the root, positions as "[]"; empty for the root itself
   std::uint64_t responses = 0;  // warnings that name the path at least once
   // The type's responses: those logged with recordType as title, or, when none was, the
-  // type's warnings (each is about one response).
+  // type's warnings (each is about one response); never fewer than `responses` (a logger
+  // that dropped older responses may keep more warnings than responses of a type).
   std::uint64_t typeResponses = 0;
 
   [[nodiscard]] double share() const noexcept {
