@@ -101,6 +101,24 @@ TEST_F(SyncOverHttp, MirrorsTheWholeOfThePages) {
   EXPECT_EQ(removed, 290);
 }
 
+TEST_F(SyncOverHttp, APageThatDoesNotDecodeIsNamedByItsUrl) {
+  Backend::BackendOptions options = backendOptions(Fault::none, 0);
+  options.data = directory_.path() / "bad.json";
+  std::ofstream(options.data) << R"({"responses": [{"type": "article", "response": {"id": 7}}]})";
+  const BackendServer server(options);
+  try {
+    (void)Sync::runSync(syncOf(server.firstPageUrl() + "?token=SECRET"), nullptr);
+    FAIL() << "no error";
+  } catch (const Sync::InputError& error) {
+    const std::string what = error.what();
+    EXPECT_EQ(
+        what.rfind(server.firstPageUrl() + "?token=[REDACTED]: response 1 (article), member id", 0),
+        0u)
+        << what;
+  }
+  EXPECT_EQ(file("sync-log.jsonl").find("SECRET"), std::string::npos);
+}
+
 struct FailedPage {
   std::string name;
   Fault fault;
