@@ -2,6 +2,7 @@
 
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <string>
 #include <utility>
 
@@ -234,14 +235,18 @@ bool SqliteDatabase::hasSchema(std::string_view schema) {
   return list.step();
 }
 
-std::string sqlIdentifier(std::string_view name) {
+bool isWordName(std::string_view name) noexcept {
   const auto isWordCharacter = [](char c) {
     return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_';
   };
-  bool plain = !name.empty() && !(name.front() >= '0' && name.front() <= '9') &&
-               sqlite3_keyword_check(name.data(), static_cast<int>(name.size())) == 0;
-  for (const char c : name) plain = plain && isWordCharacter(c);
-  if (plain) return std::string(name);
+  return !name.empty() && !(name.front() >= '0' && name.front() <= '9') &&
+         std::all_of(name.begin(), name.end(), isWordCharacter);
+}
+
+std::string sqlIdentifier(std::string_view name) {
+  if (isWordName(name) && sqlite3_keyword_check(name.data(), static_cast<int>(name.size())) == 0) {
+    return std::string(name);
+  }
   std::string quoted = "\"";
   for (const char c : name) {
     if (c == '"') quoted += '"';

@@ -32,15 +32,6 @@ bool isBuiltInSchema(std::string_view schema) {
   return schema.empty() || equalsIgnoringCase(schema, "main") || equalsIgnoringCase(schema, "temp");
 }
 
-// A schema name is its own file's name piece and an attached database's name: plain words only.
-bool isPlainName(std::string_view name) {
-  const auto isWordCharacter = [](char c) {
-    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_';
-  };
-  return !name.empty() && !(name.front() >= '0' && name.front() <= '9') &&
-         std::ranges::all_of(name, isWordCharacter);
-}
-
 std::string schemaPrefix(std::string_view schema) {
   return schema.empty() ? std::string() : sqlIdentifier(schema) + ".";
 }
@@ -128,7 +119,9 @@ std::string SqliteStore::schemaPath(std::string_view schema) const {
 
 void SqliteStore::attachSchema(const TableDefinition& table) {
   if (isBuiltInSchema(table.schema)) return;
-  if (!isPlainName(table.schema)) {
+  // A schema name is its own file's name piece and an attached database's name: plain words
+  // only, so that no two names share a file and none reaches outside the directory.
+  if (!isWordName(table.schema)) {
     throw StoreError(StoreErrc::invalidName,
                      "the schema name \"" + table.schema +
                          "\" is not a plain name (letters, digits and '_', not starting with a "

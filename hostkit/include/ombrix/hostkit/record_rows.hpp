@@ -155,9 +155,6 @@ inline constexpr bool isOptional<std::optional<T>> = true;
   return sinceUnixEpoch > -limit && sinceUnixEpoch < limit;  // false for NaN too
 }
 
-template <class M>
-void readColumn(const SqliteStatement& row, int column, M& member);
-
 // A member of no column kind of its own, through its JSON: the text of a JSON column, or the
 // column's value as JSON (a bool's INTEGER as true or false).
 template <class M>
@@ -186,17 +183,12 @@ M readThroughJSON(const SqliteStatement& row, int column) {
   }
 }
 
+// The value of a column that is not NULL, of storage class `type`.
 template <class M>
-void readColumn(const SqliteStatement& row, int column, M& member) {
-  const SqliteValue value = row.value(column);
-  const SqliteType type = value.type();
-  if (type == SqliteType::null) {
-    // Absent; a non-optional member keeps its default (a column added after the row was).
-    if constexpr (isOptional<M>) member.reset();
-    return;
-  }
+void readPresent(const SqliteStatement& row, int column, SqliteValue value, SqliteType type,
+                 M& member) {
   if constexpr (isOptional<M>) {
-    readColumn(row, column, member.emplace());
+    readPresent(row, column, value, type, member.emplace());
   } else if constexpr (std::same_as<M, bool>) {
     if (type != SqliteType::integer) raiseColumnKind(row, column, "an INTEGER");
     member = value.integer() != 0;
@@ -227,6 +219,18 @@ void readColumn(const SqliteStatement& row, int column, M& member) {
   } else {
     member = readThroughJSON<M>(row, column);
   }
+}
+
+template <class M>
+void readColumn(const SqliteStatement& row, int column, M& member) {
+  const SqliteValue value = row.value(column);
+  const SqliteType type = value.type();
+  if (type != SqliteType::null) {
+    readPresent(row, column, value, type, member);
+  } else if constexpr (isOptional<M>) {
+    member.reset();
+  }
+  // else: a non-optional member keeps its default (a column added after the row was written)
 }
 
 template <class T>

@@ -113,6 +113,9 @@ class SqliteDatabase {
   sqlite3* db_ = nullptr;
 };
 
+// Whether `name` is letters, digits and '_', not starting with a digit.
+[[nodiscard]] bool isWordName(std::string_view name) noexcept;
+
 // The identifier as SQL text: unchanged when SQLite accepts it as it stands (letters, digits and
 // '_', not starting with a digit, not a keyword), otherwise in double quotes with every '"'
 // doubled.
