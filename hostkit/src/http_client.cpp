@@ -6,7 +6,6 @@
 #include <ctime>
 #include <memory>
 #include <random>
-#include <stdexcept>
 
 #include <curl/curl.h>
 
@@ -23,9 +22,9 @@ using Clock = std::chrono::steady_clock;
 // client hold more than the body cap and this.
 constexpr std::size_t maxHeaderBytes = std::size_t{256} << 10;
 
-void initialiseCurlOnce() {
+bool curlInitialised() {
   static const CURLcode initialised = curl_global_init(CURL_GLOBAL_DEFAULT);
-  if (initialised != CURLE_OK) throw std::runtime_error("libcurl cannot be initialised");
+  return initialised == CURLE_OK;
 }
 
 struct EasyDeleter {
@@ -266,7 +265,7 @@ class Request {
         body_(request.body) {}
 
   HttpResponse run() {
-    initialiseCurlOnce();
+    if (!curlInitialised()) fail(error(HttpErrc::transferFailed, "libcurl cannot be initialised"));
     validateHeaders();
     Easy handle(curl_easy_init());
     if (!handle) fail(error(HttpErrc::transferFailed, "libcurl cannot make a transfer"));

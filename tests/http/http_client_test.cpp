@@ -321,6 +321,27 @@ TEST(HttpClient, RetriesAConnectionThatIsRefused) {
   }
 }
 
+TEST(HttpClient, OneClientServesManyThreads) {
+  const BackendServer server(backendOptions(Fault::status500, 2));
+  LoggedClient logged;
+  const HttpClient client(logged.options);
+  {
+    std::vector<std::jthread> threads;
+    for (int t = 0; t < 4; ++t) {
+      threads.emplace_back([&, t] {
+        for (int i = 0; i < 5; ++i) {
+          const auto page =
+              client.get(server.firstPageUrl() + "?page=" + std::to_string(1 + t % 3));
+          EXPECT_EQ(page.status, 200);
+        }
+      });
+    }
+  }
+  const auto snapshot = logged.logger->snapshot();
+  EXPECT_EQ(exchangesOf(snapshot).size(), 20u + snapshot.errors.size());
+  EXPECT_EQ(snapshot.errors.size(), 2u);  // the two injected 500s, each retried
+}
+
 // Secrets of the request reach the server, and nothing of them the log, its export or its
 // report, whether the exchange succeeded or failed.
 TEST(HttpClient, SecretsNeverReachTheLog) {
