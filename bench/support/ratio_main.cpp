@@ -12,6 +12,7 @@
 #include <map>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "support/allocation_counter.hpp"
@@ -55,7 +56,7 @@ class RecordingReporter : public benchmark::ConsoleReporter {
 
 std::filesystem::path goalsFile() {
   if (const char* path = std::getenv("OMBRIX_BENCH_GOALS")) return path;
-  return std::filesystem::path(__FILE__).parent_path().parent_path() / "goals.txt";
+  return OMBRIX_BENCH_GOALS_FILE;
 }
 
 // Name to goal as written (a number or "-"); blank lines and lines starting with # are notes.
@@ -80,6 +81,10 @@ int ombrix::bench::registerRatio(std::string name, std::string ours, std::string
 
 int main(int argc, char** argv) {
   (void)ombrix::bench::allocationCount();  // keeps the counting allocator linked in
+  // An application always has more than one thread, and the C library and libstdc++ skip
+  // atomic operations while a process has only one (glibc's __libc_single_threaded): start one
+  // first, so that no figure depends on whether an earlier benchmark started threads.
+  std::thread([] {}).join();
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
   RecordingReporter reporter;

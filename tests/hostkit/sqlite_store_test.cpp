@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <limits>
+#include <ostream>
 #include <ranges>
 #include <string>
 #include <vector>
@@ -125,6 +126,7 @@ struct FailingRecord {
   const char* message;
   bool upsertFailsToo = true;  // false where an upsert resolves the conflict
 };
+void PrintTo(const FailingRecord& r, std::ostream* out) { *out << r.name; }
 
 const FailingRecord failingRecords[] = {
     {"UnsignedBeyondInt64", [](Article& a) { a.checksum = std::uint64_t{INT64_MAX} + 1; },
