@@ -28,7 +28,8 @@ function(build_with_cmake source)
 endfunction()
 
 # The kit's dependencies, hidden from a consumer that needs none of them.
-set(without_kit_dependencies -DCMAKE_DISABLE_FIND_PACKAGE_SQLite3=ON -DCMAKE_DISABLE_FIND_PACKAGE_ZLIB=ON)
+set(without_kit_dependencies -DCMAKE_DISABLE_FIND_PACKAGE_SQLite3=ON -DCMAKE_DISABLE_FIND_PACKAGE_ZLIB=ON
+  -DCMAKE_DISABLE_FIND_PACKAGE_CURL=ON)
 
 if(MODE STREQUAL "shared_library")
   set(library ${WORK_DIR}/library)
@@ -100,7 +101,7 @@ else()
       execute_process(COMMAND pkg-config --cflags --libs ombrix-${kind}
                       OUTPUT_VARIABLE flags OUTPUT_STRIP_TRAILING_WHITESPACE COMMAND_ERROR_IS_FATAL ANY)
       message(STATUS "pkg-config --cflags --libs ombrix-${kind}: ${flags}")
-      if(kind STREQUAL "core" AND flags MATCHES "-lsqlite3|-lz( |$)")
+      if(kind STREQUAL "core" AND flags MATCHES "-lsqlite3|-lz( |$)|-lcurl")
         message(FATAL_ERROR "ombrix-core asks for the kit's dependencies: ${flags}")
       endif()
       separate_arguments(flags UNIX_COMMAND "${flags}")
