@@ -2,29 +2,27 @@
 
 #include <utility>
 
+#include "ombrix/detail/named_error_category.hpp"
+
 namespace ombrix::hostkit {
 namespace {
 
-class HttpCategory final : public std::error_category {
- public:
-  [[nodiscard]] const char* name() const noexcept override { return "HttpClient"; }
-  [[nodiscard]] std::string message(int code) const override {
-    switch (static_cast<HttpErrc>(code)) {
-      case HttpErrc::badUrl: return "bad URL";
-      case HttpErrc::connectionFailed: return "connection failed";
-      case HttpErrc::timedOut: return "timed out";
-      case HttpErrc::tlsFailed: return "TLS failed";
-      case HttpErrc::bodyCutShort: return "body cut short";
-      case HttpErrc::tooLarge: return "response too large";
-      case HttpErrc::badStatus: return "unsuccessful HTTP status";
-      case HttpErrc::redirectRefused: return "redirect refused";
-      case HttpErrc::cancelled: return "cancelled";
-      case HttpErrc::transferFailed: return "transfer failed";
-      case HttpErrc::badRequest: return "bad request";
-    }
-    return "unknown HTTP error";
+std::string messageOf(int code) {
+  switch (static_cast<HttpErrc>(code)) {
+    case HttpErrc::badUrl: return "bad URL";
+    case HttpErrc::connectionFailed: return "connection failed";
+    case HttpErrc::timedOut: return "timed out";
+    case HttpErrc::tlsFailed: return "TLS failed";
+    case HttpErrc::bodyCutShort: return "body cut short";
+    case HttpErrc::tooLarge: return "response too large";
+    case HttpErrc::badStatus: return "unsuccessful HTTP status";
+    case HttpErrc::redirectRefused: return "redirect refused";
+    case HttpErrc::cancelled: return "cancelled";
+    case HttpErrc::transferFailed: return "transfer failed";
+    case HttpErrc::badRequest: return "bad request";
   }
-};
+  return "unknown HTTP error";
+}
 
 std::string fullMessage(const std::string& method, const std::string& url, int attempt,
                         int maxAttempts, const std::string& cause) {
@@ -35,7 +33,7 @@ std::string fullMessage(const std::string& method, const std::string& url, int a
 }  // namespace
 
 const std::error_category& httpCategory() noexcept {
-  static const HttpCategory category;
+  static const ombrix::detail::NamedErrorCategory category("HttpClient", &messageOf);
   return category;
 }
 

@@ -300,6 +300,7 @@ TEST(HttpClient, RefusesRequestsItCannotSend) {
       ADD_FAILURE() << request.url << ": no error";
     } catch (const HttpError& error) {
       EXPECT_EQ(error.code(), code) << error.what();
+      EXPECT_STREQ(error.code().category().name(), "HttpClient");
     }
   }
 }

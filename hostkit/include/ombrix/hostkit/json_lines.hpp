@@ -31,6 +31,7 @@
 // by this reader keeps the number 2; readers reject any other version but 1 (2 without exchange
 // lines).
 #include <cstddef>
+#include <functional>
 #include <istream>
 #include <ostream>
 #include <stdexcept>
@@ -60,9 +61,16 @@ class OMBRIX_HOSTKIT_API LogFormatError : public std::runtime_error {
 OMBRIX_HOSTKIT_API void writeJSONLines(std::ostream& out, const LogSnapshot& snapshot,
                                        const Redaction& redaction = {});
 
-// Rebuilds a snapshot; an error entry becomes an ImportedError. Empty lines are skipped. Bad
-// input (a time outside what Date holds among it) throws LogFormatError naming the line; a
-// stream that fails before its end throws too.
+// Reads `in` one line at a time and gives `onEntry` each entry in the order of the file; an
+// error entry becomes an ImportedError. Memory holds one line and its entry, whatever the
+// length of the log. Returns the counts of every "dropped" line, summed. Empty lines are
+// skipped. Bad input (a time outside what Date holds among it) throws LogFormatError naming
+// the line, after `onEntry` has had the entries before it; a stream that fails before its end
+// throws too. What `onEntry` throws goes to the caller.
+OMBRIX_HOSTKIT_API DroppedCounts forEachJSONLine(std::istream& in,
+                                                 const std::function<void(LogEntry&&)>& onEntry);
+
+// Rebuilds a snapshot: every entry of forEachJSONLine, each kind in its list.
 [[nodiscard]] OMBRIX_HOSTKIT_API LogSnapshot readJSONLines(std::istream& in);
 
 }  // namespace ombrix::hostkit

@@ -5,8 +5,9 @@
 // per title, the tally of missing and empty fields (per record type and folded path, with the
 // number of responses, the share of the type's responses and a bar to scale; see
 // field_tally.hpp), a timeline of responses, warnings and errors, the network section when the
-// HTTP client logged exchanges (a mark per exchange on a strip of their time, then each one's
-// status, time and sizes, the failed ones first, then the slowest), and a help text.
+// entries listed hold exchanges the HTTP client logged (a mark per exchange on a strip of their
+// time, then each one's status, time and sizes, the failed ones first, then the slowest), and a
+// help text.
 // With scripts: the entries below (errors, warnings, API responses with their indented JSON,
 // infos), rendered on demand from compressed data in the page (the browser's own
 // DecompressionStream), a hundred per section at a time; a filter box that shows only the
@@ -31,15 +32,20 @@ namespace ombrix::hostkit {
 // data at a time. Stream errors are the stream's: check `out` afterwards.
 OMBRIX_HOSTKIT_API void writeLogReport(std::ostream& out, const LogSnapshot& snapshot);
 
-// Writes the page of `snapshot` (a logger's bounded snapshot, say) to `html`. Throws
+// Writes the page of `snapshot` (a logger's bounded snapshot, say) to `html`; when the logger
+// dropped entries, the page says how many it shows of how many were logged. Throws
 // std::system_error naming the path when it cannot be written.
 OMBRIX_HOSTKIT_API void writeLogReportFile(const LogSnapshot& snapshot,
                                            const std::filesystem::path& html);
 
-// Reads a JSON Lines export and writes its report page. The whole export is read into memory
-// first: for a long run, write the page from the logger's snapshot instead. Throws
-// LogFormatError for bad input and std::system_error naming the path when a file cannot be
-// read or written.
+// Reads a JSON Lines log (an export, or the file sink's whole log) one line at a time and writes
+// its report page. The counts, the tally and the timeline cover every entry of the file; the
+// entries listed are the newest within the recording logger's default bounds (RecordingOptions:
+// entries and bytes of text), and the page says how many it shows of how many. Memory holds
+// those entries, one line of the file, and counts per record type, field and response title,
+// however long the file. The page is written only once the whole file has been read: bad input
+// throws LogFormatError naming the line and writes nothing; a file that cannot be read or
+// written throws std::system_error naming the path.
 OMBRIX_HOSTKIT_API void writeLogReportFile(const std::filesystem::path& jsonLines,
                                            const std::filesystem::path& html);
 

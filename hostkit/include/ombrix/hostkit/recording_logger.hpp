@@ -102,8 +102,7 @@ class OMBRIX_HOSTKIT_API RecordingDTODataSourceLogger final : public DTODataSour
   [[nodiscard]] const RecordingOptions& options() const noexcept { return options_; }
 
  private:
-  using Entry = std::variant<DTODataSourceLoggedError, DTODataSourceLoggedInfo,
-                             DTODataSourceLoggedWarning, DTODataSourceLoggedAPIResponse>;
+  using Entry = LogEntry;
   struct KeptEntry {
     Entry entry;
     std::size_t textBytes;
