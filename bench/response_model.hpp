@@ -2,7 +2,8 @@
 // A realistic decoded API response for the JSON benchmarks: a dozen top-level members of
 // every kind (text, integers, doubles, bool, Date, Data, UUID, optionals present and absent,
 // a set, a map) and a list of 20 nested product records. sampleResponse() fills it the same
-// way every time.
+// way every time. Records compare equal member by member (the decoding benchmarks check every
+// reader against it).
 #include <chrono>
 #include <cstdint>
 #include <map>
@@ -24,6 +25,7 @@ struct Money {
   double amount = 0;
   std::string currency;
   std::optional<double> discount;
+  friend bool operator==(const Money&, const Money&) = default;
 };
 BOOST_DESCRIBE_STRUCT(Money, (), (amount, currency, discount))
 
@@ -36,6 +38,7 @@ struct Item {
   std::optional<ombrix::Date> availableFrom;
   bool inStock = false;
   std::int64_t rank = 0;
+  friend bool operator==(const Item&, const Item&) = default;
 };
 BOOST_DESCRIBE_STRUCT(Item, (), (id, title, subtitle, price, tags, availableFrom, inStock, rank))
 
@@ -55,6 +58,7 @@ struct CatalogResponse {
   std::set<std::string> flags;
   std::map<std::string, std::string> tracking;
   std::vector<Item> items;
+  friend bool operator==(const CatalogResponse&, const CatalogResponse&) = default;
 };
 BOOST_DESCRIBE_STRUCT(CatalogResponse, (),
                       (id, widgetType, actionKey, title, updatedAt, subtitle, page, totalCount,

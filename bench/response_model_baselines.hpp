@@ -3,42 +3,11 @@
 // nlohmann-json to_json functions (absent optionals left out, like ours) and Boost.JSON
 // value_from with conversions for the three platform types (Boost.JSON writes absent
 // optionals as null; it has no way to leave them out).
-#include <cctype>
-#include <cstdint>
-#include <string>
-
 #include <boost/json/value_from.hpp>
-#include <boost/uuid/uuid_io.hpp>
 #include <nlohmann/json.hpp>
 
+#include "baseline_values.hpp"
 #include "response_model.hpp"
-
-namespace baseline {
-
-inline std::string base64(const ombrix::Data& data) {
-  static constexpr char alphabet[] =
-      "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
-  const auto bytes = data.bytes();
-  std::string out;
-  for (std::size_t i = 0; i < bytes.size(); i += 3) {
-    const std::uint32_t group = std::uint32_t{bytes[i]} << 16 |
-                                (i + 1 < bytes.size() ? std::uint32_t{bytes[i + 1]} << 8 : 0) |
-                                (i + 2 < bytes.size() ? bytes[i + 2] : 0);
-    out += alphabet[group >> 18 & 0x3F];
-    out += alphabet[group >> 12 & 0x3F];
-    out += i + 1 < bytes.size() ? alphabet[group >> 6 & 0x3F] : '=';
-    out += i + 2 < bytes.size() ? alphabet[group & 0x3F] : '=';
-  }
-  return out;
-}
-
-inline std::string upperUUID(const boost::uuids::uuid& uuid) {
-  std::string text = boost::uuids::to_string(uuid);
-  for (char& c : text) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-  return text;
-}
-
-}  // namespace baseline
 
 // Date is a std::chrono type: its conversion is found through value_from_tag's namespace.
 namespace boost::json {

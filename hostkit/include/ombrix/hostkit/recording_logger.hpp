@@ -101,8 +101,7 @@ class RecordingDTODataSourceLogger final : public DTODataSourceLogging {
   [[nodiscard]] const RecordingOptions& options() const noexcept { return options_; }
 
  private:
-  using Entry = std::variant<DTODataSourceLoggedError, DTODataSourceLoggedInfo,
-                             DTODataSourceLoggedWarning, DTODataSourceLoggedAPIResponse>;
+  using Entry = LogEntry;
   struct KeptEntry {
     Entry entry;
     std::size_t textBytes;
