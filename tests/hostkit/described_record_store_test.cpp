@@ -11,7 +11,6 @@
 #include <vector>
 
 #include <boost/describe/class.hpp>
-#include <boost/describe/operators.hpp>
 
 #include "hostkit/store_test_support.hpp"
 #include "logging/recording_logger.hpp"
@@ -22,24 +21,18 @@
 
 namespace Shop {
 
-using boost::describe::operators::operator==;
-using boost::describe::operators::operator!=;
-template <class Record>
-  requires ombrix::DescribedRecord<Record>
-std::size_t hashValue(const Record& record) {
-  return ombrix::DescribedHash{}(record);
-}
-
 struct LineItem {
   std::string sku;
   std::int64_t quantity = 0;
   std::optional<double> unitPrice;
+  friend bool operator==(const LineItem&, const LineItem&) = default;
 };
 BOOST_DESCRIBE_STRUCT(LineItem, (), (sku, quantity, unitPrice))
 
 struct Address {
   std::string city;
   std::optional<std::string> postCode;
+  friend bool operator==(const Address&, const Address&) = default;
 };
 BOOST_DESCRIBE_STRUCT(Address, (), (city, postCode))
 
@@ -56,10 +49,12 @@ struct Order {
   ombrix::MayBeAbsent<std::string> cancelReason;
   using CodingKeys =
       ombrix::DescribedKeys<Order, ombrix::SnakeCase, ombrix::Rename<"isPublic", "public">>;
+  friend bool operator==(const Order&, const Order&) = default;
 };
 BOOST_DESCRIBE_STRUCT(Order, (),
                       (id, widgetType, actionKey, updatedAt, lineItems, giftAddress, attributes,
                        tags, placedAt, isPublic, cancelReason))
+inline std::size_t hashValue(const Order& order) { return ombrix::DescribedHash{}(order); }
 
 }  // namespace Shop
 

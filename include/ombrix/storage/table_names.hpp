@@ -18,6 +18,7 @@
 
 #include "ombrix/detail/ascii_snake_case.hpp"
 #include "ombrix/detail/fixed_string.hpp"
+#include "ombrix/export.hpp"
 #include "ombrix/reflect/type_name.hpp"
 #include "ombrix/storage/database_storable.hpp"
 #include "ombrix/storage/detail/qualified_name_pieces.hpp"
@@ -75,7 +76,7 @@ struct RuntimeStorageNames {
 };
 
 // The same rules for names that need Unicode lower-casing.
-RuntimeStorageNames deriveStorageNames(QualifiedNamePieces pieces);
+OMBRIX_API RuntimeStorageNames deriveStorageNames(QualifiedNamePieces pieces);
 
 template <class T>
 const RuntimeStorageNames& runtimeStorageNames() {

@@ -17,6 +17,7 @@
 #include <boost/json/fwd.hpp>
 #include <boost/uuid/uuid.hpp>
 
+#include "ombrix/export.hpp"
 #include "ombrix/json/decoding_options.hpp"
 #include "ombrix/values/data.hpp"
 #include "ombrix/values/date.hpp"
@@ -139,7 +140,7 @@ constexpr KeySlots<Count> findKeySlots(const std::array<std::string_view, Count>
   throw "the keys of this record share their hashes";  // not a constant: fails to compile
 }
 
-class TextReader {
+class OMBRIX_API TextReader {
  public:
   TextReader(std::string_view text, const DecodingOptions& options) noexcept
       : at_(text.data()), end_(text.data() + text.size()), options_(options) {}
