@@ -12,6 +12,10 @@
 #include <system_error>
 #include <vector>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include <boost/json/value.hpp>
 
 #include "json/decoded_values.hpp"
@@ -215,31 +219,49 @@ void TextReader::skipMultiByteCharacter() {
 
 std::string_view TextReader::readString(std::string& scratch) {
   const char* const start = at_;
+  const char* at = at_;
   while (true) {
-    char c = 0;
-    if (end_ - at_ >= 8) {
-      const std::uint64_t word = loadBytes<8>(at_);
-      const std::uint64_t stops = stringStops(word);
-      if (stops == 0) {
-        at_ += 8;
+#if defined(__SSE2__)
+    // Sixteen bytes at a time: a signed compare below 0x20 flags control characters and the
+    // bytes of multi-byte sequences (0x80 and above) alike.
+    if (end_ - at >= 16) {
+      const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at));
+      const __m128i stops =
+          _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(bytes, _mm_set1_epi8('"')),
+                                    _mm_cmpeq_epi8(bytes, _mm_set1_epi8('\\'))),
+                       _mm_cmplt_epi8(bytes, _mm_set1_epi8(0x20)));
+      const auto mask = static_cast<unsigned>(_mm_movemask_epi8(stops));
+      if (mask == 0) {
+        at += 16;
         continue;
       }
-      const int bit = std::countr_zero(stops);  // the top bit of the byte
-      at_ += bit / 8;
-      c = static_cast<char>(word >> (bit & ~7));
+      at += std::countr_zero(mask);
+    } else
+#endif
+        if (end_ - at >= 8) {
+      const std::uint64_t stops = stringStops(loadBytes<8>(at));
+      if (stops == 0) {
+        at += 8;
+        continue;
+      }
+      at += std::countr_zero(stops) / 8;
     } else {
-      while (at_ < end_ && isPlainStringByte(static_cast<unsigned char>(*at_))) ++at_;
-      if (at_ == end_) giveUp();
-      c = *at_;
+      while (at < end_ && isPlainStringByte(static_cast<unsigned char>(*at))) ++at;
+      if (at == end_) giveUp();
     }
+    const char c = *at;
     if (c == '"') {
-      ++at_;
-      return {start, static_cast<std::size_t>(at_ - 1 - start)};
+      at_ = at + 1;
+      return {start, static_cast<std::size_t>(at - start)};
     }
-    if (c == '\\') break;
+    at_ = at;
+    if (c == '\\') return readEscapedString(start, scratch);
     skipMultiByteCharacter();
+    at = at_;
   }
-  // Escapes: the text is built in `scratch`.
+}
+
+std::string_view TextReader::readEscapedString(const char* start, std::string& scratch) {
   scratch.assign(start, at_);
   while (true) {
     const char c = *at_;
@@ -588,7 +610,12 @@ float TextReader::readFloat() {
 
 void TextReader::readText(std::string& text) {
   expect('"');
-  text.assign(readString(textScratch_));
+  const std::string_view read = readString(textScratch_);
+  if (read.size() > text.capacity()) {
+    text = std::string(read);  // allocated at its size (assign would double the capacity)
+  } else {
+    text.assign(read);
+  }
 }
 
 Date TextReader::readDate() {
