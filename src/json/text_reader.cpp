@@ -226,10 +226,9 @@ std::string_view TextReader::readString(std::string& scratch) {
     // bytes of multi-byte sequences (0x80 and above) alike.
     if (end_ - at >= 16) {
       const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at));
-      const __m128i stops =
-          _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(bytes, _mm_set1_epi8('"')),
-                                    _mm_cmpeq_epi8(bytes, _mm_set1_epi8('\\'))),
-                       _mm_cmplt_epi8(bytes, _mm_set1_epi8(0x20)));
+      const __m128i stops = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(bytes, _mm_set1_epi8('"')),
+                                                      _mm_cmpeq_epi8(bytes, _mm_set1_epi8('\\'))),
+                                         _mm_cmplt_epi8(bytes, _mm_set1_epi8(0x20)));
       const auto mask = static_cast<unsigned>(_mm_movemask_epi8(stops));
       if (mask == 0) {
         at += 16;
@@ -457,29 +456,34 @@ void TextReader::skipNumber() {
   if (magnitude > 308) giveUp();  // maybe beyond double: the tree says
 }
 
+namespace {
+
+// Whether the text at `at` (16 bytes or more) begins with the member's quoted key.
+[[gnu::always_inline]] inline bool startsWithQuotedKey(const char* at, const char* end,
+                                                       const MemberReading& member) noexcept {
+  const std::size_t size = member.quoted.size();
+  const std::uint64_t head = loadBytes<8>(at);
+  if (size <= 8) {
+    const std::uint64_t mask = size == 8 ? ~std::uint64_t{0} : (std::uint64_t{1} << (8 * size)) - 1;
+    return size != 0 && (head & mask) == member.quotedHead;
+  }
+  if (size <= 16)
+    return head == member.quotedHead && loadBytes<8>(at + size - 8) == member.quotedTail;
+  return static_cast<std::size_t>(end - at) >= size && std::string_view(at, size) == member.quoted;
+}
+
+}  // namespace
+
 std::size_t TextReader::findMember(const RecordReading& reading, std::size_t expected) {
   // Members mostly come in declaration order, optional ones often missing: the expected key,
   // or one of the next after optional members, is compared with the text before the key is
   // read and looked up.
   if (end_ - at_ >= 16) {
-    const std::uint64_t head = loadBytes<8>(at_);
     for (std::size_t candidate = expected, tries = 0;
          candidate < reading.members.size() && tries < 4; ++candidate, ++tries) {
       const MemberReading& member = reading.members[candidate];
-      const std::size_t size = member.quoted.size();
-      bool same = false;
-      if (size <= 8) {
-        const std::uint64_t mask =
-            size == 8 ? ~std::uint64_t{0} : (std::uint64_t{1} << (8 * size)) - 1;
-        same = size != 0 && (head & mask) == member.quotedHead;
-      } else if (size <= 16) {
-        same = head == member.quotedHead && loadBytes<8>(at_ + size - 8) == member.quotedTail;
-      } else {
-        same = static_cast<std::size_t>(end_ - at_) >= size &&
-               std::string_view(at_, size) == member.quoted;
-      }
-      if (same) {
-        at_ += size;
+      if (startsWithQuotedKey(at_, end_, member)) {
+        at_ += member.quoted.size();
         expect(':');
         return candidate;
       }
@@ -509,7 +513,16 @@ void TextReader::readRecord(void* record, const RecordReading& reading) {
   } else {
     while (true) {
       if (peek() != '"') giveUp();
-      const std::size_t index = findMember(reading, expected);
+      std::size_t index = expected;
+      // The likeliest case first, without a call: the expected key, then ':' (compact text).
+      const std::size_t quotedSize = expected < count ? reading.members[expected].quoted.size() : 0;
+      if (quotedSize != 0 && end_ - at_ >= 16 &&
+          static_cast<std::size_t>(end_ - at_) > quotedSize &&
+          startsWithQuotedKey(at_, end_, reading.members[expected]) && at_[quotedSize] == ':') {
+        at_ += quotedSize + 1;
+      } else {
+        index = findMember(reading, expected);
+      }
       if (index < count) {
         std::uint64_t& word = count > 64 ? seenMany[index / 64] : seen;
         const std::uint64_t bit = std::uint64_t{1} << (index % 64);
