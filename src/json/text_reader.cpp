@@ -226,25 +226,33 @@ std::string_view TextReader::readString(std::string& scratch) {
     // bytes of multi-byte sequences (0x80 and above) alike.
     if (end_ - at >= 16) {
       const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at));
-      const __m128i stops = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(bytes, _mm_set1_epi8('"')),
-                                                      _mm_cmpeq_epi8(bytes, _mm_set1_epi8('\\'))),
-                                         _mm_cmplt_epi8(bytes, _mm_set1_epi8(0x20)));
-      const auto mask = static_cast<unsigned>(_mm_movemask_epi8(stops));
-      if (mask == 0) {
+      const auto quotes =
+          static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, _mm_set1_epi8('"'))));
+      const auto stops = quotes | static_cast<unsigned>(_mm_movemask_epi8(
+                                      _mm_or_si128(_mm_cmpeq_epi8(bytes, _mm_set1_epi8('\\')),
+                                                   _mm_cmplt_epi8(bytes, _mm_set1_epi8(0x20)))));
+      if (stops == 0) {
         at += 16;
         continue;
       }
-      at += std::countr_zero(mask);
+      const int first = std::countr_zero(stops);
+      at += first;
+      if ((quotes >> first & 1U) != 0) {
+        at_ = at + 1;
+        return {start, static_cast<std::size_t>(at - start)};
+      }
     } else
-#endif
-        if (end_ - at >= 8) {
+#else
+    if (end_ - at >= 8) {
       const std::uint64_t stops = stringStops(loadBytes<8>(at));
       if (stops == 0) {
         at += 8;
         continue;
       }
       at += std::countr_zero(stops) / 8;
-    } else {
+    } else
+#endif
+    {
       while (at < end_ && isPlainStringByte(static_cast<unsigned char>(*at))) ++at;
       if (at == end_) giveUp();
     }
