@@ -410,25 +410,64 @@ void TextReader::readNumber(Number& number) {
 }
 
 void TextReader::skipValue() {
-  switch (peek()) {
-    case '{': {
-      beginObject();
-      std::string_view key;
-      while (nextKey(key)) skipValue();
-      return;
+  // One loop over the value's tokens, checked as JSON: `objects` tells, for each container
+  // open within the value, whether it is an object.
+  std::array<std::uint64_t, (maxDepth + 63) / 64> objects{};
+  std::size_t open = 0;
+  const auto enter = [&](bool object) {
+    if (depth_ + open >= maxDepth) giveUp();
+    std::uint64_t& word = objects[open / 64];
+    const std::uint64_t bit = std::uint64_t{1} << (open % 64);
+    word = object ? word | bit : word & ~bit;
+    ++open;
+  };
+  const auto skipKey = [&] {
+    if (peek() != '"') giveUp();
+    ++at_;
+    (void)readString(keyScratch_);
+    expect(':');
+  };
+  while (true) {
+    switch (peek()) {
+      case '{':
+        ++at_;
+        enter(true);
+        if (peek() != '}') {
+          skipKey();
+          continue;  // to the member's value
+        }
+        ++at_;
+        --open;
+        break;
+      case '[':
+        ++at_;
+        enter(false);
+        if (peek() != ']') continue;  // to the first element
+        ++at_;
+        --open;
+        break;
+      case '"':
+        ++at_;
+        (void)readString(textScratch_);
+        break;
+      case 't':
+      case 'f': (void)readBool(); break;
+      case 'n': readNull(); break;
+      default: skipNumber();
     }
-    case '[':
-      beginArray();
-      while (nextElement()) skipValue();
-      return;
-    case '"':
+    // After a value: the containers it ends, then the next member or element, if any.
+    while (true) {
+      if (open == 0) return;
+      const bool object = (objects[(open - 1) / 64] >> ((open - 1) % 64) & 1U) != 0;
+      const char c = peek();
       ++at_;
-      (void)readString(textScratch_);
-      return;
-    case 't':
-    case 'f': (void)readBool(); return;
-    case 'n': readNull(); return;
-    default: skipNumber();
+      if (c == ',') {
+        if (object) skipKey();
+        break;
+      }
+      if (c != (object ? '}' : ']')) giveUp();
+      --open;
+    }
   }
 }
 
