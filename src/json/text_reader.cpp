@@ -7,7 +7,9 @@
 #include <bit>
 #include <charconv>
 #include <cmath>
+#include <functional>
 #include <limits>
+#include <set>
 #include <string>
 #include <system_error>
 #include <vector>
@@ -20,6 +22,7 @@
 
 #include "json/decoded_values.hpp"
 #include "ombrix/detail/utf8.hpp"
+#include "ombrix/json/detail/coding_steps.hpp"
 #include "ombrix/json/detail/decoding_failure.hpp"
 #include "ombrix/json/encoding_depth.hpp"
 #include "ombrix/json/parse.hpp"
@@ -113,9 +116,10 @@ struct TextReader::Number {
 
 void TextReader::giveUp() { throw GaveUp{}; }
 
-std::size_t TextReader::readLeading(std::string_view text, void* target, ReadInto read) noexcept {
+std::size_t TextReader::readLeading(std::string_view text, void* target, ReadInto read,
+                                    const DecodingOptions& options) noexcept {
   try {
-    TextReader reader(text);
+    TextReader reader(text, options);
     read(reader, target);
     return static_cast<std::size_t>(reader.at_ - text.data());
   } catch (...) {
@@ -124,8 +128,9 @@ std::size_t TextReader::readLeading(std::string_view text, void* target, ReadInt
   }
 }
 
-bool TextReader::readDocument(std::string_view text, void* target, ReadInto read) noexcept {
-  std::size_t end = readLeading(text, target, read);
+bool TextReader::readDocument(std::string_view text, void* target, ReadInto read,
+                              const DecodingOptions& options) noexcept {
+  std::size_t end = readLeading(text, target, read, options);
   if (end == std::string_view::npos) return false;
   while (end < text.size() &&
          (text[end] == ' ' || text[end] == '\n' || text[end] == '\r' || text[end] == '\t')) {
@@ -580,6 +585,7 @@ void TextReader::readRecord(void* record, const RecordReading& reading) {
         member.read(*this, record);
         expected = index + 1;
       } else {
+        if (options_.strict) giveUp();  // the tree words it
         skipValue();
       }
       const char c = peek();
@@ -602,6 +608,24 @@ void TextReader::readRecord(void* record, const RecordReading& reading) {
       member.absent(record);
     }
   }
+}
+
+std::string_view TextReader::peekMemberText(std::string_view key) {
+  const char* const start = at_;
+  const std::size_t depth = depth_;
+  beginObject();
+  std::string_view name;
+  while (nextKey(name)) {
+    if (name == key) {
+      expect('"');
+      const std::string_view text = readString(peekScratch_);
+      at_ = start;
+      depth_ = depth;
+      return text;
+    }
+    skipValue();
+  }
+  giveUp();  // no tag: the tree words it
 }
 
 bool TextReader::takeNull() {
@@ -679,6 +703,7 @@ void TextReader::readText(std::string& text) {
 }
 
 Date TextReader::readDate() {
+  if (options_.dates != DateStrategy::secondsSinceReferenceDate) return readDateOfStrategy();
   (void)peek();
   Number number;
   readNumber(number);
@@ -702,11 +727,68 @@ boost::uuids::uuid TextReader::readUUID() {
   return uuidFromText(readString(textScratch_));
 }
 
+Date TextReader::readDateOfStrategy() {
+  if (options_.dates == DateStrategy::iso8601) {
+    expect('"');
+    return dateFromISO8601(readString(textScratch_));
+  }
+  return dateFromUnixTime(readDouble(), options_.dates);
+}
+
 boost::json::value TextReader::readTree() {
   (void)peek();
   const char* const start = at_;
   skipValue();
-  return parse(std::string_view(start, static_cast<std::size_t>(at_ - start)));
+  const std::string_view text(start, static_cast<std::size_t>(at_ - start));
+  if (options_.strict) {
+    try {
+      rejectDuplicateKeys(text);
+    } catch (const DecodingFailure&) {
+      giveUp();  // the tree words it, with the path from the top
+    }
+  }
+  return parse(text);
+}
+
+void TextReader::rejectDuplicateKeys(std::string_view text) {
+  TextReader(text, {}).rejectDuplicateKeysInValue();
+}
+
+// The text parses: the value is only walked, its keys compared, without giveUp's limits.
+void TextReader::rejectDuplicateKeysInValue() {
+  switch (peek()) {
+    case '{': {
+      ++at_;
+      std::set<std::string, std::less<>> keys;
+      while (peek() != '}') {
+        if (*at_ == ',') ++at_;
+        const auto [key, added] = keys.emplace(readKey());
+        atKey<DecodingFailure>(*key, [&] {
+          if (!added) raiseDecodingFailure(DecoderErrc::dataCorrupted, "duplicate key");
+          rejectDuplicateKeysInValue();
+        });
+      }
+      ++at_;
+      return;
+    }
+    case '[':
+      ++at_;
+      for (std::size_t index = 0; peek() != ']'; ++index) {
+        if (*at_ == ',') ++at_;
+        atIndex<DecodingFailure>(index, [&] { rejectDuplicateKeysInValue(); });
+      }
+      ++at_;
+      return;
+    case '"':
+      ++at_;
+      (void)readString(textScratch_);
+      return;
+    default:
+      while (at_ < end_ && *at_ != ',' && *at_ != '}' && *at_ != ']' &&
+             static_cast<unsigned char>(*at_) > ' ') {
+        ++at_;
+      }
+  }
 }
 
 }  // namespace ombrix::json::detail

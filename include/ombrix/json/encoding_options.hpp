@@ -1,5 +1,7 @@
 #pragma once
-// How the encoder lays out its text.
+// How the encoder lays out its text, and how it writes dates in it.
+#include "ombrix/json/coding_strategies.hpp"
+
 namespace ombrix::json {
 
 struct EncodingOptions {
@@ -8,6 +10,7 @@ struct EncodingOptions {
   bool prettyPrinted = false;
   // The members of every object in ascending byte order of their UTF-8 keys.
   bool sortedKeys = false;
+  DateStrategy dates = DateStrategy::secondsSinceReferenceDate;
 };
 
 }  // namespace ombrix::json
