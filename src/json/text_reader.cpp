@@ -14,6 +14,10 @@
 #include <system_error>
 #include <vector>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include <boost/json/value.hpp>
 
 #include "json/decoded_values.hpp"
@@ -220,31 +224,56 @@ void TextReader::skipMultiByteCharacter() {
 
 std::string_view TextReader::readString(std::string& scratch) {
   const char* const start = at_;
+  const char* at = at_;
   while (true) {
-    char c = 0;
-    if (end_ - at_ >= 8) {
-      const std::uint64_t word = loadBytes<8>(at_);
-      const std::uint64_t stops = stringStops(word);
+#if defined(__SSE2__)
+    // Sixteen bytes at a time: a signed compare below 0x20 flags control characters and the
+    // bytes of multi-byte sequences (0x80 and above) alike.
+    if (end_ - at >= 16) {
+      const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at));
+      const auto quotes =
+          static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, _mm_set1_epi8('"'))));
+      const auto stops = quotes | static_cast<unsigned>(_mm_movemask_epi8(
+                                      _mm_or_si128(_mm_cmpeq_epi8(bytes, _mm_set1_epi8('\\')),
+                                                   _mm_cmplt_epi8(bytes, _mm_set1_epi8(0x20)))));
       if (stops == 0) {
-        at_ += 8;
+        at += 16;
         continue;
       }
-      const int bit = std::countr_zero(stops);  // the top bit of the byte
-      at_ += bit / 8;
-      c = static_cast<char>(word >> (bit & ~7));
-    } else {
-      while (at_ < end_ && isPlainStringByte(static_cast<unsigned char>(*at_))) ++at_;
-      if (at_ == end_) giveUp();
-      c = *at_;
+      const int first = std::countr_zero(stops);
+      at += first;
+      if ((quotes >> first & 1U) != 0) {
+        at_ = at + 1;
+        return {start, static_cast<std::size_t>(at - start)};
+      }
+    } else
+#else
+    if (end_ - at >= 8) {
+      const std::uint64_t stops = stringStops(loadBytes<8>(at));
+      if (stops == 0) {
+        at += 8;
+        continue;
+      }
+      at += std::countr_zero(stops) / 8;
+    } else
+#endif
+    {
+      while (at < end_ && isPlainStringByte(static_cast<unsigned char>(*at))) ++at;
+      if (at == end_) giveUp();
     }
+    const char c = *at;
     if (c == '"') {
-      ++at_;
-      return {start, static_cast<std::size_t>(at_ - 1 - start)};
+      at_ = at + 1;
+      return {start, static_cast<std::size_t>(at - start)};
     }
-    if (c == '\\') break;
+    at_ = at;
+    if (c == '\\') return readEscapedString(start, scratch);
     skipMultiByteCharacter();
+    at = at_;
   }
-  // Escapes: the text is built in `scratch`.
+}
+
+std::string_view TextReader::readEscapedString(const char* start, std::string& scratch) {
   scratch.assign(start, at_);
   while (true) {
     const char c = *at_;
@@ -386,25 +415,64 @@ void TextReader::readNumber(Number& number) {
 }
 
 void TextReader::skipValue() {
-  switch (peek()) {
-    case '{': {
-      beginObject();
-      std::string_view key;
-      while (nextKey(key)) skipValue();
-      return;
+  // One loop over the value's tokens, checked as JSON: `objects` tells, for each container
+  // open within the value, whether it is an object.
+  std::array<std::uint64_t, (maxDepth + 63) / 64> objects{};
+  std::size_t open = 0;
+  const auto enter = [&](bool object) {
+    if (depth_ + open >= maxDepth) giveUp();
+    std::uint64_t& word = objects[open / 64];
+    const std::uint64_t bit = std::uint64_t{1} << (open % 64);
+    word = object ? word | bit : word & ~bit;
+    ++open;
+  };
+  const auto skipKey = [&] {
+    if (peek() != '"') giveUp();
+    ++at_;
+    (void)readString(keyScratch_);
+    expect(':');
+  };
+  while (true) {
+    switch (peek()) {
+      case '{':
+        ++at_;
+        enter(true);
+        if (peek() != '}') {
+          skipKey();
+          continue;  // to the member's value
+        }
+        ++at_;
+        --open;
+        break;
+      case '[':
+        ++at_;
+        enter(false);
+        if (peek() != ']') continue;  // to the first element
+        ++at_;
+        --open;
+        break;
+      case '"':
+        ++at_;
+        (void)readString(textScratch_);
+        break;
+      case 't':
+      case 'f': (void)readBool(); break;
+      case 'n': readNull(); break;
+      default: skipNumber();
     }
-    case '[':
-      beginArray();
-      while (nextElement()) skipValue();
-      return;
-    case '"':
+    // After a value: the containers it ends, then the next member or element, if any.
+    while (true) {
+      if (open == 0) return;
+      const bool object = (objects[(open - 1) / 64] >> ((open - 1) % 64) & 1U) != 0;
+      const char c = peek();
       ++at_;
-      (void)readString(textScratch_);
-      return;
-    case 't':
-    case 'f': (void)readBool(); return;
-    case 'n': readNull(); return;
-    default: skipNumber();
+      if (c == ',') {
+        if (object) skipKey();
+        break;
+      }
+      if (c != (object ? '}' : ']')) giveUp();
+      --open;
+    }
   }
 }
 
@@ -440,29 +508,34 @@ void TextReader::skipNumber() {
   if (magnitude > 308) giveUp();  // maybe beyond double: the tree says
 }
 
+namespace {
+
+// Whether the text at `at` (16 bytes or more) begins with the member's quoted key.
+[[gnu::always_inline]] inline bool startsWithQuotedKey(const char* at, const char* end,
+                                                       const MemberReading& member) noexcept {
+  const std::size_t size = member.quoted.size();
+  const std::uint64_t head = loadBytes<8>(at);
+  if (size <= 8) {
+    const std::uint64_t mask = size == 8 ? ~std::uint64_t{0} : (std::uint64_t{1} << (8 * size)) - 1;
+    return size != 0 && (head & mask) == member.quotedHead;
+  }
+  if (size <= 16)
+    return head == member.quotedHead && loadBytes<8>(at + size - 8) == member.quotedTail;
+  return static_cast<std::size_t>(end - at) >= size && std::string_view(at, size) == member.quoted;
+}
+
+}  // namespace
+
 std::size_t TextReader::findMember(const RecordReading& reading, std::size_t expected) {
   // Members mostly come in declaration order, optional ones often missing: the expected key,
   // or one of the next after optional members, is compared with the text before the key is
   // read and looked up.
   if (end_ - at_ >= 16) {
-    const std::uint64_t head = loadBytes<8>(at_);
     for (std::size_t candidate = expected, tries = 0;
          candidate < reading.members.size() && tries < 4; ++candidate, ++tries) {
       const MemberReading& member = reading.members[candidate];
-      const std::size_t size = member.quoted.size();
-      bool same = false;
-      if (size <= 8) {
-        const std::uint64_t mask =
-            size == 8 ? ~std::uint64_t{0} : (std::uint64_t{1} << (8 * size)) - 1;
-        same = size != 0 && (head & mask) == member.quotedHead;
-      } else if (size <= 16) {
-        same = head == member.quotedHead && loadBytes<8>(at_ + size - 8) == member.quotedTail;
-      } else {
-        same = static_cast<std::size_t>(end_ - at_) >= size &&
-               std::string_view(at_, size) == member.quoted;
-      }
-      if (same) {
-        at_ += size;
+      if (startsWithQuotedKey(at_, end_, member)) {
+        at_ += member.quoted.size();
         expect(':');
         return candidate;
       }
@@ -492,7 +565,16 @@ void TextReader::readRecord(void* record, const RecordReading& reading) {
   } else {
     while (true) {
       if (peek() != '"') giveUp();
-      const std::size_t index = findMember(reading, expected);
+      std::size_t index = expected;
+      // The likeliest case first, without a call: the expected key, then ':' (compact text).
+      const std::size_t quotedSize = expected < count ? reading.members[expected].quoted.size() : 0;
+      if (quotedSize != 0 && end_ - at_ >= 16 &&
+          static_cast<std::size_t>(end_ - at_) > quotedSize &&
+          startsWithQuotedKey(at_, end_, reading.members[expected]) && at_[quotedSize] == ':') {
+        at_ += quotedSize + 1;
+      } else {
+        index = findMember(reading, expected);
+      }
       if (index < count) {
         std::uint64_t& word = count > 64 ? seenMany[index / 64] : seen;
         const std::uint64_t bit = std::uint64_t{1} << (index % 64);
@@ -612,7 +694,12 @@ float TextReader::readFloat() {
 
 void TextReader::readText(std::string& text) {
   expect('"');
-  text.assign(readString(textScratch_));
+  const std::string_view read = readString(textScratch_);
+  if (read.size() > text.capacity()) {
+    text = std::string(read);  // allocated at its size (assign would double the capacity)
+  } else {
+    text.assign(read);
+  }
 }
 
 Date TextReader::readDate() {

@@ -210,6 +210,8 @@ class OMBRIX_API TextReader {
   // A string's contents (`at_` after its opening quote), escapes resolved into `scratch` when
   // there are any.
   [[nodiscard]] std::string_view readString(std::string& scratch);
+  // The rest of a string from its first escape (at `at_`), built in `scratch`.
+  [[nodiscard]] std::string_view readEscapedString(const char* start, std::string& scratch);
   // The UTF-8 sequence of more than one byte at `at_` in a string (anything else gives up).
   void skipMultiByteCharacter();
   [[nodiscard]] std::string_view readKey();

@@ -5,11 +5,14 @@
 #include <concepts>
 #include <cstddef>
 #include <cstdint>
+#include <functional>
+#include <iterator>
 #include <limits>
 #include <memory>
 #include <optional>
 #include <ranges>
 #include <string>
+#include <tuple>
 #include <type_traits>
 #include <utility>
 #include <variant>
@@ -208,6 +211,22 @@ void readVector(TextReader& reader, std::vector<Element>& target) {
   } while (reader.nextElement());
 }
 
+// Whether map key `a` sorts before `b`: std::less by its own short loop (map keys are short; a
+// call of memcmp costs more than comparing them).
+template <class Compare, class Key>
+bool sortsBefore(const Compare& compare, const Key& a, const Key& b) {
+  if constexpr (std::same_as<Key, std::string> && (std::same_as<Compare, std::less<std::string>> ||
+                                                   std::same_as<Compare, std::less<>>)) {
+    const std::size_t common = std::min(a.size(), b.size());
+    for (std::size_t i = 0; i < common; ++i) {
+      if (a[i] != b[i]) return static_cast<unsigned char>(a[i]) < static_cast<unsigned char>(b[i]);
+    }
+    return a.size() < b.size();
+  } else {
+    return compare(a, b);
+  }
+}
+
 template <class T>
 void readInto(TextReader& reader, T& target) {
   constexpr ValueKind kind = valueKind<T>;
@@ -263,10 +282,23 @@ void readInto(TextReader& reader, T& target) {
     reader.beginObject();
     std::string_view key;
     while (reader.nextKey(key)) {
-      // Keys mostly come in order (the encoder sorts them): the end is tried first.
-      const std::size_t size = target.size();
-      const auto at = target.try_emplace(target.end(), mapKeyOf<typename T::key_type>(key));
-      if (target.size() == size) TextReader::giveUp();  // a duplicate key: the tree decides
+      auto ownKey = mapKeyOf<typename T::key_type>(key);
+      typename T::iterator at;
+      bool inserted = false;
+      if constexpr (requires { target.key_comp(); }) {
+        // Keys mostly come in order (the encoder sorts them): a key after the last one is put
+        // at the end with one comparison (a hint alone costs the map three or four).
+        if (target.empty() ||
+            sortsBefore(target.key_comp(), std::prev(target.end())->first, ownKey)) {
+          at = target.emplace_hint(target.end(), std::piecewise_construct,
+                                   std::forward_as_tuple(std::move(ownKey)), std::tuple<>());
+          inserted = true;
+        }
+      }
+      if (!inserted) {
+        std::tie(at, inserted) = target.try_emplace(std::move(ownKey));
+        if (!inserted) TextReader::giveUp();  // a duplicate key: the tree decides
+      }
       readInto(reader, at->second);
     }
   } else if constexpr (kind == ValueKind::sequence) {
