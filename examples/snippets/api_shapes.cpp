@@ -1,8 +1,6 @@
 // The README's example of JSON as other APIs send it: camelCase keys and ISO 8601 dates read
 // into a record of snake_case keys, a payload chosen by its `type` member, a member of any
 // JSON, a map keyed by integers and strict decoding.
-#include <boost/describe/class.hpp>
-#include <boost/json/value.hpp>
 #include <cstdint>
 #include <iostream>
 #include <map>
@@ -10,6 +8,9 @@
 #include <string>
 #include <string_view>
 #include <variant>
+
+#include <boost/describe/class.hpp>
+#include <boost/json/value.hpp>
 
 #include "ombrix/json/json.hpp"
 
@@ -29,8 +30,8 @@ BOOST_DESCRIBE_STRUCT(Concert, (), (band))
 struct Event {
   std::int64_t event_id = 0;
   ombrix::Date starts_at;
-  std::variant<Talk, Concert> details;         // {"type": "talk", "speaker": ...}
-  boost::json::value raw_venue;                // any JSON, kept as it came
+  std::variant<Talk, Concert> details;        // {"type": "talk", "speaker": ...}
+  boost::json::value raw_venue;               // any JSON, kept as it came
   std::map<std::int32_t, std::string> seats;  // {"12": "Ada"}
 };
 BOOST_DESCRIBE_STRUCT(Event, (), (event_id, starts_at, details, raw_venue, seats))
@@ -44,7 +45,7 @@ int main() {
   // [api shapes]
   using namespace ombrix::json;
   const DecodingOptions api{.keys = KeyStrategy::camelCase, .dates = DateStrategy::iso8601};
-  auto event = decode<Feed::Event>(text, api);  // unknown members are skipped
+  auto event = decode<Feed::Event>(text, api);                     // unknown members are skipped
   std::string talk = std::get<Feed::Talk>(event.details).speaker;  // "Ada"
   std::string back = encode(event, {.dates = DateStrategy::iso8601});  // "type":"talk" first
   try {
@@ -53,8 +54,8 @@ int main() {
     std::cout << error.what() << "\n";  // JSON decoding failed at ticketUrl: unknown key
   }
   // [api shapes]
-  return talk == "Ada" && back.find(R"("details":{"type":"talk","speaker":"Ada"})") !=
-                              std::string::npos
+  return talk == "Ada" &&
+                 back.find(R"("details":{"type":"talk","speaker":"Ada"})") != std::string::npos
              ? 0
              : 1;
 }
