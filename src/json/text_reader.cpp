@@ -36,6 +36,8 @@ struct GaveUp {};
 // Below both the parser's and the decoder's depth limits: the tree words a failure there.
 constexpr std::size_t maxDepth = std::min(maxParseDepth, maxEncodingDepth) - 1;
 
+#if !defined(__SSE2__)
+// Without SSE2 a string is scanned a word of eight bytes at a time.
 constexpr std::uint64_t repeated(unsigned char byte) noexcept {
   return 0x0101010101010101ULL * byte;
 }
@@ -51,6 +53,7 @@ constexpr std::uint64_t stringStops(std::uint64_t word) noexcept {
   return zeroBytes(word ^ repeated('"')) | zeroBytes(word ^ repeated('\\')) | below0x20 |
          (word & repeated(0x80));
 }
+#endif
 
 constexpr bool isPlainStringByte(unsigned char c) noexcept {
   return c >= 0x20 && c < 0x80 && c != '"' && c != '\\';
