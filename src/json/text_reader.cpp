@@ -225,7 +225,8 @@ void TextReader::skipMultiByteCharacter() {
   at_ += length;
 }
 
-std::string_view TextReader::readString(std::string& scratch) {
+// Inlined into its callers: the call costs as much as scanning a short string.
+[[gnu::always_inline]] inline std::string_view TextReader::readString(std::string& scratch) {
   const char* const start = at_;
   const char* at = at_;
   while (true) {
