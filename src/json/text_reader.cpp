@@ -334,7 +334,8 @@ std::string_view TextReader::readEscapedString(const char* start, std::string& s
   }
 }
 
-void TextReader::readNumber(Number& number) {
+// Inlined into its callers, as readString.
+[[gnu::always_inline]] inline void TextReader::readNumber(Number& number) {
   number.start = at_;
   if (at_ < end_ && *at_ == '-') {
     number.negative = true;
