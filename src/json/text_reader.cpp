@@ -481,7 +481,8 @@ void TextReader::skipValue() {
   }
 }
 
-void TextReader::skipNumber() {
+// Inlined into skipValue, its one caller.
+[[gnu::always_inline]] inline void TextReader::skipNumber() {
   if (*at_ == '-') ++at_;
   const char* const integerStart = at_;
   if (at_ == end_ || !isDigit(*at_)) giveUp();
