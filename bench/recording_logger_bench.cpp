@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "ombrix/hostkit/recording_logger.hpp"
+#include "ombrix/hostkit/log/recording_logger.hpp"
 #include "support/ratio.hpp"
 
 namespace {
