@@ -1,26 +1,9 @@
 #pragma once
-// Everything of the host kit.
-#include "ombrix/hostkit/http/cancel_token.hpp"
-#include "ombrix/hostkit/http/http_client.hpp"
-#include "ombrix/hostkit/http/http_error.hpp"
-#include "ombrix/hostkit/http/http_url.hpp"
-#include "ombrix/hostkit/http_exchange.hpp"
-#include "ombrix/hostkit/log/console_sink.hpp"
-#include "ombrix/hostkit/log/error_description.hpp"
-#include "ombrix/hostkit/log/field_tally.hpp"
-#include "ombrix/hostkit/log/imported_error.hpp"
-#include "ombrix/hostkit/log/json_lines.hpp"
-#include "ombrix/hostkit/log/json_lines_file_sink.hpp"
-#include "ombrix/hostkit/log/log_report.hpp"
-#include "ombrix/hostkit/log/log_snapshot.hpp"
-#include "ombrix/hostkit/log/recording_logger.hpp"
-#include "ombrix/hostkit/log/recording_options.hpp"
-#include "ombrix/hostkit/log/redaction.hpp"
-#include "ombrix/hostkit/store/record_columns.hpp"
-#include "ombrix/hostkit/store/record_rows.hpp"
-#include "ombrix/hostkit/store/sqlite_database.hpp"
-#include "ombrix/hostkit/store/sqlite_store.hpp"
-#include "ombrix/hostkit/store/statement_parameters.hpp"
-#include "ombrix/hostkit/store/store_error.hpp"
-#include "ombrix/hostkit/store/store_reader.hpp"
+// Everything of the host kit, part by part.
 #include "ombrix/hostkit/version.hpp"
+
+#include "ombrix/hostkit/log/log.hpp"
+
+#include "ombrix/hostkit/store/store.hpp"
+
+#include "ombrix/hostkit/http/http.hpp"
