@@ -25,6 +25,7 @@
 #include <vector>
 
 #include "ombrix/contracts/dto.hpp"
+#include "ombrix/export.hpp"
 #include "ombrix/logging/local_dto_reader.hpp"
 #include "ombrix/logging/log_details.hpp"
 #include "ombrix/logging/records.hpp"
@@ -34,7 +35,7 @@
 
 namespace ombrix {
 
-class DTODataSourceLogging {
+class OMBRIX_API DTODataSourceLogging {
  public:
   virtual ~DTODataSourceLogging() = default;
 

@@ -37,6 +37,7 @@
 #include <boost/mp11/algorithm.hpp>
 #include <boost/mp11/list.hpp>
 
+#include "ombrix/export.hpp"
 #include "ombrix/reflect/named_cases.hpp"
 #include "ombrix/reflect/reflection_view.hpp"
 
@@ -127,7 +128,7 @@ class LineSink {
   void (*write_)(void*, std::string_view);
 };
 
-class EmptyFieldWalk {
+class OMBRIX_API EmptyFieldWalk {
  public:
   // Up to this depth the stack lives inside the walk and pointer targets are found by scanning
   // it; deeper frames go to the heap, and a hash index finds them.

@@ -45,6 +45,7 @@
 #include <variant>
 #include <vector>
 
+#include "ombrix/export.hpp"
 #include "ombrix/hostkit/log/log_snapshot.hpp"
 #include "ombrix/hostkit/log/recording_options.hpp"
 #include "ombrix/hostkit/log/redaction.hpp"
@@ -53,7 +54,7 @@
 
 namespace ombrix::hostkit {
 
-class RecordingDTODataSourceLogger final : public DTODataSourceLogging {
+class OMBRIX_HOSTKIT_API RecordingDTODataSourceLogger final : public DTODataSourceLogging {
  public:
   using DTODataSourceLogging::logAPIResponse;
   using DTODataSourceLogging::logError;

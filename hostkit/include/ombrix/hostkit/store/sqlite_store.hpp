@@ -68,6 +68,7 @@
 
 #include <boost/json/object.hpp>
 
+#include "ombrix/export.hpp"
 #include "ombrix/hostkit/store/record_columns.hpp"
 #include "ombrix/hostkit/store/record_rows.hpp"
 #include "ombrix/hostkit/store/sqlite_database.hpp"
@@ -96,7 +97,7 @@ struct StoreOptions {
   std::function<Date()> now;
 };
 
-class SqliteStore {
+class OMBRIX_HOSTKIT_API SqliteStore {
  public:
   explicit SqliteStore(std::string path, StoreOptions options = {});
 

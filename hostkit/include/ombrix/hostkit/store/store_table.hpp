@@ -20,6 +20,7 @@
 #include <boost/mp11/algorithm.hpp>
 
 #include "ombrix/contracts/column.hpp"
+#include "ombrix/export.hpp"
 #include "ombrix/reflect/coding_keys.hpp"
 #include "ombrix/reflect/type_name.hpp"
 #include "ombrix/storage/keyed_database_storable.hpp"
@@ -31,7 +32,7 @@ namespace ombrix::hostkit {
 
 inline constexpr std::string_view updatedAtColumnName = "updated_at";
 
-struct TableDefinition {
+struct OMBRIX_HOSTKIT_API TableDefinition {
   std::string schema;  // "" for the main database
   std::string table;
   std::string recordType;  // the owner's qualified name
