@@ -16,6 +16,8 @@
 #include "ombrix/json/detail/encoding_failure.hpp"
 #include "ombrix/json/detail/output_buffer.hpp"
 #include "ombrix/json/detail/text_rules.hpp"
+#include "ombrix/json/encoding_options.hpp"
+#include "ombrix/values/date.hpp"
 
 namespace ombrix::json::detail {
 
@@ -129,6 +131,11 @@ template <class Integer>
   }
   return writeLongInteger(cursor, value);
 }
+
+// A date by a strategy other than seconds since 2001 (which writeNumber writes): a number of
+// seconds or milliseconds since 1970, or quoted ISO 8601 text in UTC.
+inline constexpr std::size_t dateRoom = 40;
+char* writeDate(char* cursor, Date date, DateStrategy strategy) noexcept;
 
 // Quoted canonical upper-case text: "6F9619FF-8B86-D011-B42D-00C04FC964FF".
 inline constexpr std::size_t uuidRoom = 38;
