@@ -46,7 +46,8 @@ inline ombrix::Data dataFromBase64(std::string_view text) {
   std::vector<std::uint8_t> bytes;
   bytes.reserve(text.size() / 4 * 3);
   for (std::size_t i = 0; i < text.size(); i += 4) {
-    const std::size_t padding = i + 4 < text.size() ? 0 : (text[i + 3] == '=') + (text[i + 2] == '=');
+    const std::size_t padding =
+        i + 4 < text.size() ? 0 : (text[i + 3] == '=') + (text[i + 2] == '=');
     std::uint32_t group = sextet(text[i]) << 18 | sextet(text[i + 1]) << 12;
     if (padding < 2) group |= sextet(text[i + 2]) << 6;
     if (padding < 1) group |= sextet(text[i + 3]);

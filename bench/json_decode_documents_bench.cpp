@@ -36,8 +36,9 @@ const std::string& catalogText() {
 }
 
 template <class Record>
-void decodeWithSimdjson(benchmark::State& state, const Record& expected, const std::string& text,
-                        Record (ondemand_baseline::Reader::*read)(const ondemand_baseline::PaddedText&)) {
+void decodeWithSimdjson(
+    benchmark::State& state, const Record& expected, const std::string& text,
+    Record (ondemand_baseline::Reader::*read)(const ondemand_baseline::PaddedText&)) {
   const ondemand_baseline::PaddedText padded(text);
   ondemand_baseline::Reader reader;
   ombrix::bench::timeDecoding(state, expected, text.size(), [&] { return (reader.*read)(padded); });
@@ -51,7 +52,8 @@ void BM_OmbrixDecodeEventFeed(benchmark::State& state) {
 BENCHMARK(BM_OmbrixDecodeEventFeed);
 
 void BM_SimdjsonOndemandEventFeed(benchmark::State& state) {
-  decodeWithSimdjson(state, expectedEvents(), eventFeedText(), &ondemand_baseline::Reader::readEvents);
+  decodeWithSimdjson(state, expectedEvents(), eventFeedText(),
+                     &ondemand_baseline::Reader::readEvents);
 }
 BENCHMARK(BM_SimdjsonOndemandEventFeed);
 
@@ -63,7 +65,8 @@ void BM_OmbrixDecodeCatalog(benchmark::State& state) {
 BENCHMARK(BM_OmbrixDecodeCatalog);
 
 void BM_SimdjsonOndemandCatalog(benchmark::State& state) {
-  decodeWithSimdjson(state, expectedCatalog(), catalogText(), &ondemand_baseline::Reader::readCatalog);
+  decodeWithSimdjson(state, expectedCatalog(), catalogText(),
+                     &ondemand_baseline::Reader::readCatalog);
 }
 BENCHMARK(BM_SimdjsonOndemandCatalog);
 

@@ -112,8 +112,7 @@ inline void from_json(const nlohmann::json& json, CatalogResponse& response) {
   json.at("totalCount").get_to(response.totalCount);
   json.at("score").get_to(response.score);
   json.at("hasMore").get_to(response.hasMore);
-  response.requestId =
-      baseline::uuidFromText(json.at("requestId").get_ref<const std::string&>());
+  response.requestId = baseline::uuidFromText(json.at("requestId").get_ref<const std::string&>());
   response.token = baseline::dataFromBase64(json.at("token").get_ref<const std::string&>());
   json.at("flags").get_to(response.flags);
   json.at("tracking").get_to(response.tracking);

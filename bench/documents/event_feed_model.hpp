@@ -112,16 +112,16 @@ BOOST_DESCRIBE_STRUCT(Comment, (), (id, body, createdAt))
 
 // The members of every payload type; an event has those of its type.
 struct Payload {
-  std::optional<std::string> action;          // pull request, issue comment
-  std::optional<std::int64_t> number;         // pull request
-  std::optional<PullRequest> pullRequest;     // pull request
-  std::optional<std::string> ref;             // push
-  std::optional<std::string> before;          // push
-  std::optional<std::string> head;            // push
-  std::optional<std::int64_t> size;           // push
-  std::optional<std::vector<Commit>> commits; // push
-  std::optional<Issue> issue;                 // issue comment
-  std::optional<Comment> comment;             // issue comment
+  std::optional<std::string> action;           // pull request, issue comment
+  std::optional<std::int64_t> number;          // pull request
+  std::optional<PullRequest> pullRequest;      // pull request
+  std::optional<std::string> ref;              // push
+  std::optional<std::string> before;           // push
+  std::optional<std::string> head;             // push
+  std::optional<std::int64_t> size;            // push
+  std::optional<std::vector<Commit>> commits;  // push
+  std::optional<Issue> issue;                  // issue comment
+  std::optional<Comment> comment;              // issue comment
   friend bool operator==(const Payload&, const Payload&) = default;
 };
 BOOST_DESCRIBE_STRUCT(Payload, (),

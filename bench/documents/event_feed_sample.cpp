@@ -1,7 +1,7 @@
 #include <boost/json/value_from.hpp>
 
-#include "documents/event_feed_model.hpp"
 #include "documents/document_text.hpp"
+#include "documents/event_feed_model.hpp"
 #include "response_model_baselines.hpp"  // Date as JSON
 
 namespace BenchFeed {
@@ -10,14 +10,14 @@ namespace {
 
 using namespace std::chrono_literals;
 
-const ombrix::Date feedStart =
-    ombrix::Date{} + ombrix::referenceDateSinceUnixEpoch + 757'382'400s;
+const ombrix::Date feedStart = ombrix::Date{} + ombrix::referenceDateSinceUnixEpoch + 757'382'400s;
 
 Account account(int i) {
   Account user;
   user.id = 583'231 + i * 7'919;
   user.login = "dev-" + std::to_string(i);
-  if (i % 3 != 0) user.avatarUrl = "https://avatars.example.com/u/" + std::to_string(user.id) + "?v=4";
+  if (i % 3 != 0)
+    user.avatarUrl = "https://avatars.example.com/u/" + std::to_string(user.id) + "?v=4";
   user.siteAdmin = i % 11 == 0;
   if (i % 2 == 0) user.profile.displayName = "Developer " + std::to_string(i);
   if (i % 5 == 0) user.profile.bio = "Builds \"fast\" things\nand tests them";
@@ -65,7 +65,8 @@ Payload pullRequestPayload(int i) {
   pull.state = i % 2 == 0 ? "open" : "closed";
   if (i % 3 == 0) pull.body = "Replaces the two-pass reader.\n\nCloses #12.";
   if (i % 2 == 1) pull.mergedAt = feedStart + std::chrono::minutes(i * 17) + 500ms;
-  pull.head = {"feature/one-pass-" + std::to_string(i), "0badc0de" + std::to_string(i), repository(i)};
+  pull.head = {"feature/one-pass-" + std::to_string(i), "0badc0de" + std::to_string(i),
+               repository(i)};
   pull.base = {"main", "c0ffee00" + std::to_string(i), repository(i + 1)};
   return payload;
 }
@@ -79,8 +80,9 @@ Payload issueCommentPayload(int i) {
   issue.title = "Timeouts on the events endpoint";
   issue.labels = {"bug", i % 2 == 0 ? "p1" : "p2"};
   if (i % 4 == 0) issue.closedAt = feedStart + std::chrono::hours(i);
-  payload.comment = Comment{5'000'000'000 + i, "Seen again at 03:14 UTC \xE2\x80\x94 see the trace.",
-                            feedStart + std::chrono::seconds(i * 61)};
+  payload.comment =
+      Comment{5'000'000'000 + i, "Seen again at 03:14 UTC \xE2\x80\x94 see the trace.",
+              feedStart + std::chrono::seconds(i * 61)};
   return payload;
 }
 
@@ -102,9 +104,7 @@ std::vector<Event> sampleEvents() {
         event.type = pullRequestEvent;
         event.payload = pullRequestPayload(i);
         break;
-      default:
-        event.type = issueCommentEvent;
-        event.payload = issueCommentPayload(i);
+      default: event.type = issueCommentEvent; event.payload = issueCommentPayload(i);
     }
     event.isPublic = i % 7 != 0;
     event.createdAt = feedStart + std::chrono::seconds(i * 37) + 250ms;

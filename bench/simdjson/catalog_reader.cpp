@@ -42,8 +42,8 @@ Product readProduct(ondemand::object object) {
   for (ondemand::field attribute : object.find_field("attributes").get_object()) {
     const std::string_view key = attribute.unescaped_key();
     ondemand::value value = attribute.value();
-    product.attributes.emplace(key, value.is_null() ? std::nullopt
-                                                    : std::optional<std::string>(text(value)));
+    product.attributes.emplace(
+        key, value.is_null() ? std::nullopt : std::optional<std::string>(text(value)));
   }
   for (ondemand::field variant : object.find_field("variants").get_object()) {
     const std::string_view key = variant.unescaped_key();

@@ -88,8 +88,8 @@ void readIssueComment(ondemand::object object, Payload& payload) {
     issue.labels.push_back(text(label));
   issue.closedAt = nullable(issueObject, "closedAt", readDate);
   ondemand::object commentObject = object.find_field("comment").get_object();
-  payload.comment =
-      Comment{integer(commentObject, "id"), text(commentObject, "body"), date(commentObject, "createdAt")};
+  payload.comment = Comment{integer(commentObject, "id"), text(commentObject, "body"),
+                            date(commentObject, "createdAt")};
 }
 
 Event readEvent(ondemand::object object) {
@@ -120,7 +120,8 @@ Event readEvent(ondemand::object object) {
 std::vector<Event> Reader::readEvents(const PaddedText& json) {
   ondemand::document document = parser_->iterate(json);
   std::vector<Event> events;
-  for (ondemand::value event : document.get_array()) events.push_back(readEvent(event.get_object()));
+  for (ondemand::value event : document.get_array())
+    events.push_back(readEvent(event.get_object()));
   return events;
 }
 

@@ -19,7 +19,8 @@ namespace ondemand_baseline {
 class PaddedText {
  public:
   static constexpr std::size_t padding = 64;
-  explicit PaddedText(std::string_view json) : storage_(json.size() + padding, '\0'), size_(json.size()) {
+  explicit PaddedText(std::string_view json)
+      : storage_(json.size() + padding, '\0'), size_(json.size()) {
     json.copy(storage_.data(), json.size());
   }
   [[nodiscard]] const char* data() const noexcept { return storage_.data(); }

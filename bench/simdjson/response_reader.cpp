@@ -41,8 +41,7 @@ BenchApp::CatalogResponse Reader::readResponse(const PaddedText& json) {
   response.totalCount = integer(object, "totalCount");
   response.score = number(object, "score");
   response.hasMore = boolean(object, "hasMore");
-  response.requestId =
-      baseline::uuidFromText(std::string_view(object.find_field("requestId")));
+  response.requestId = baseline::uuidFromText(std::string_view(object.find_field("requestId")));
   response.token = baseline::dataFromBase64(std::string_view(object.find_field("token")));
   for (ondemand::value flag : object.find_field("flags").get_array())
     response.flags.emplace_hint(response.flags.end(), std::string_view(flag));
