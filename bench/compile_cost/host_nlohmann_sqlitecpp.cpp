@@ -13,9 +13,9 @@
 #include <vector>
 
 #include <SQLiteCpp/SQLiteCpp.h>
-#include <nlohmann/json.hpp>
 #include <spdlog/sinks/basic_file_sink.h>
 #include <spdlog/spdlog.h>
+#include <nlohmann/json.hpp>
 
 #include "host_responses.hpp"
 
@@ -156,8 +156,7 @@ std::vector<Article> all(SQLite::Database& db, const Article*) {
     rows.push_back({query.getColumn(0).getString(), query.getColumn(1).getString(),
                     query.getColumn(2).getString(), query.getColumn(3).getString(),
                     optionalDate(query.getColumn(4)), query.getColumn(5).getString(),
-                    optionalColumn<std::string>(query.getColumn(6)),
-                    query.getColumn(7).getString(),
+                    optionalColumn<std::string>(query.getColumn(6)), query.getColumn(7).getString(),
                     optionalColumn<std::int64_t>(query.getColumn(8))});
   }
   return rows;
@@ -186,9 +185,12 @@ void from_json(const nlohmann::json& json, Product& product) {
 }
 
 void to_json(nlohmann::json& json, const Product& product) {
-  json = {{"id", product.id},       {"widget_type", product.widgetType},
-          {"action_key", product.actionKey}, {"title", product.title},
-          {"price", product.price}, {"currency", product.currency}};
+  json = {{"id", product.id},
+          {"widget_type", product.widgetType},
+          {"action_key", product.actionKey},
+          {"title", product.title},
+          {"price", product.price},
+          {"currency", product.currency}};
   if (product.updatedAt) json["updated_at"] = secondsSinceReferenceDate(*product.updatedAt);
   writeIfPresent(json, "stock", product.stock);
   writeIfPresent(json, "image_url", product.imageURL);

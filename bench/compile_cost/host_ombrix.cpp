@@ -24,8 +24,17 @@ struct Article {
   std::string section;
   std::optional<std::int64_t> readingMinutes;
 
-  enum class CodingKeys { id, widgetType, actionKey, title, updatedAt, author, summary, section,
-                          readingMinutes };
+  enum class CodingKeys {
+    id,
+    widgetType,
+    actionKey,
+    title,
+    updatedAt,
+    author,
+    summary,
+    section,
+    readingMinutes
+  };
   BOOST_DESCRIBE_NESTED_ENUM(CodingKeys, id, widgetType, actionKey, title, updatedAt, author,
                              summary, section, readingMinutes)
   friend ombrix::SnakeCaseKeys<Article> codingKeyPolicy(CodingKeys);
@@ -46,8 +55,17 @@ struct Product {
   std::optional<std::int64_t> stock;
   std::optional<std::string> imageURL;
 
-  enum class CodingKeys { id, widgetType, actionKey, title, updatedAt, price, currency, stock,
-                          imageURL };
+  enum class CodingKeys {
+    id,
+    widgetType,
+    actionKey,
+    title,
+    updatedAt,
+    price,
+    currency,
+    stock,
+    imageURL
+  };
   BOOST_DESCRIBE_NESTED_ENUM(CodingKeys, id, widgetType, actionKey, title, updatedAt, price,
                              currency, stock, imageURL)
   friend ombrix::SnakeCaseKeys<Product> codingKeyPolicy(CodingKeys);
@@ -68,8 +86,17 @@ struct Promotion {
   ombrix::Date endsAt;
   std::optional<std::string> terms;
 
-  enum class CodingKeys { id, widgetType, actionKey, title, updatedAt, code, discountPercent,
-                          endsAt, terms };
+  enum class CodingKeys {
+    id,
+    widgetType,
+    actionKey,
+    title,
+    updatedAt,
+    code,
+    discountPercent,
+    endsAt,
+    terms
+  };
   BOOST_DESCRIBE_NESTED_ENUM(CodingKeys, id, widgetType, actionKey, title, updatedAt, code,
                              discountPercent, endsAt, terms)
   friend ombrix::SnakeCaseKeys<Promotion> codingKeyPolicy(CodingKeys);
