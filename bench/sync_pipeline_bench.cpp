@@ -93,7 +93,8 @@ void BM_SyncPipeline(benchmark::State& state) {
     stages.time("check_ms", [&] { checkResponses(*active, responses); });
     stages.time("store_ms", [&] {
       ombrix::hostkit::SqliteStore store(database.path());
-      storeResponses(store, responses);
+      // Rows of responses no longer in the input are kept, as the baseline keeps them.
+      storeResponses(store, responses, /*keepMissing=*/true);
     });
     benchmark::DoNotOptimize(published);
   }

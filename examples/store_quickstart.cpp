@@ -11,7 +11,7 @@ int main() {
   std::filesystem::remove("quickstart.sqlite");
   // [store]
   ombrix::hostkit::SqliteStore store("quickstart.sqlite");  // WAL, busy timeout, foreign keys
-  store.createTable<HostApp::UserProfile>();                // idempotent
+  store.createTable<HostApp::UserProfile>();                // makes or migrates the table
   const auto created = ombrix::dateFromSecondsSinceReferenceDate(700'000'000);
   store.upsert(std::vector<HostApp::UserProfile>{{1, "Ada", std::nullopt, created},
                                                  {2, "Grace", std::nullopt, created}});

@@ -7,16 +7,12 @@
 // Input: two bytes (little-endian) n, then n bytes of file (n = 0: no file), then operations,
 // each an operation byte, a key (a length byte, then that many bytes) and what the operation
 // needs (see Operations).
-#include <stdlib.h>
-#include <unistd.h>
-
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
 #include <iterator>
 #include <map>
 #include <optional>
@@ -26,6 +22,7 @@
 
 #include "ombrix/platform/user_defaults.hpp"
 #include "platform/defaults_file.hpp"
+#include "support/temporary_directory.hpp"
 
 namespace {
 
@@ -37,6 +34,8 @@ using ombrix::PropertyListDictionary;
 using ombrix::PropertyListValue;
 using ombrix::UserDefaults;
 using ombrix::UserDefaultsError;
+using ombrix::testing::readFile;
+using ombrix::testing::writeFile;
 using Model = std::map<std::string, PropertyListValue, std::less<>>;
 
 [[noreturn]] void fail(const char* what) {
@@ -122,11 +121,6 @@ std::string textOf(const Model& model) {
   return ombrix::detail::encodeDefaultsFile(values);
 }
 
-std::string contentsOf(const fs::path& file) {
-  std::ifstream in(file, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
 // The values the store holds under the model's keys, and no others on disk after a write.
 void requireAgreement(const UserDefaults& defaults, const Model& model) {
   Model read;
@@ -145,25 +139,15 @@ void requireAgreement(const UserDefaults& defaults, const Model& model) {
   if (textOf(read) != textOf(model)) fail("a value differs from the model");
 }
 
-const fs::path& directory() {
-  static const fs::path made = [] {
-    const char* shared = "/dev/shm";
-    std::string pattern =
-        (fs::exists(shared) ? fs::path(shared) : fs::temp_directory_path()).string() +
-        "/ombrix-defaults-fuzz-XXXXXX";
-    if (::mkdtemp(pattern.data()) == nullptr) fail("mkdtemp failed");
-    return fs::path(pattern);
-  }();
+// In memory where the system offers it: every input writes and rereads files.
+const ombrix::testing::TemporaryDirectory& directory() {
+  static const ombrix::testing::TemporaryDirectory made(
+      fs::exists("/dev/shm") ? fs::path("/dev/shm") : fs::temp_directory_path());
   return made;
 }
 
 void emptyDirectory() {
-  for (const auto& entry : fs::directory_iterator(directory())) fs::remove_all(entry.path());
-}
-
-std::size_t entryCount() {
-  return static_cast<std::size_t>(
-      std::distance(fs::directory_iterator(directory()), fs::directory_iterator()));
+  for (const auto& entry : fs::directory_iterator(directory().path())) fs::remove_all(entry.path());
 }
 
 }  // namespace
@@ -171,17 +155,18 @@ std::size_t entryCount() {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   Input input(std::string_view(reinterpret_cast<const char*>(data), size));
   emptyDirectory();
-  const fs::path file = directory() / "defaults.json";
+  const fs::path file = directory().path() / "defaults.json";
   const std::size_t fileSize = input.byte() | std::size_t{input.byte()} << 8;
   const std::string written(input.take(fileSize));
-  if (fileSize > 0) std::ofstream(file, std::ios::binary) << written;
+  if (fileSize > 0) writeFile(file, written);
 
   std::optional<UserDefaults> defaults;
   Model model;
   try {
     defaults.emplace(file);
   } catch (const UserDefaultsError&) {
-    if (contentsOf(file) != written || entryCount() != 1) fail("a refused file was changed");
+    if (readFile(file) != written || directory().entries().size() != 1)
+      fail("a refused file was changed");
     return 0;
   }
   if (fileSize > 0) {
@@ -216,7 +201,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       case 5: {  // reopen
         if (!defaults->synchronize()) fail("synchronize() failed");
         defaults.emplace(file);
-        const std::string onDisk = contentsOf(file);
+        const std::string onDisk = readFile(file);
         if (ombrix::detail::encodeDefaultsFile(
                 ombrix::detail::decodeDefaultsFile(onDisk, "written")) != textOf(model)) {
           fail("the file does not hold the model's values");

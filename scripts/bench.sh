@@ -1,10 +1,11 @@
 #!/usr/bin/env bash
-# Builds the release preset, runs every benchmark program and scripts/compile_cost.sh, and holds
-# each comparison to its goal in bench/goals.txt. Ends with the summary of all comparisons, one
-# line each:
+# Builds the release preset, runs every benchmark program, the memory measurement of a large sync
+# and scripts/compile_cost.sh, and holds each comparison to its goal in bench/goals.txt. Ends
+# with the summary of all comparisons, one line each:
 #   ratio <name> <value> goal <goal> spread <spread>
 # (value: how many times faster ours is than its baseline, the median over the repetitions of
-# the pair's runs, interleaved in random order). Fails when a ratio is below its goal minus its
+# the pair's runs, interleaved in random order; for the sync's memory, how many times its peak
+# fits in 1 GiB). Fails when a ratio is below its goal minus its
 # spread (the run-to-run spread measured for that ratio, docs/benchmarks.md), when a ratio has
 # no goal or spread in bench/goals.txt, or when one did not run. Further arguments go to every
 # benchmark program.
@@ -32,6 +33,27 @@ for program in build/release/bench/*_bench; do
     --benchmark_enable_random_interleaving=true --benchmark_report_aggregates_only=false \
     "$@" | tee -a "$output" || status=1
 done
+# The peak memory of a sync of 1,000,000 generated responses (/usr/bin/time -v): the report page
+# comes from the entries the logger keeps, so the peak stays bounded whatever the log's size.
+echo "=== sync_1m_memory ==="
+sync_program=$PWD/build/release/bench/sync_example/ombrix_sync
+sync_work=$(mktemp -d)
+trap 'rm -f "$output"; rm -rf "$sync_work"' EXIT
+if (cd "$sync_work" && /usr/bin/time -v "$sync_program" --generate 1000000 >summary.txt 2>time.txt); then
+  peak_kib=$(awk -F': ' '/Maximum resident set size/ {print $2}' "$sync_work/time.txt")
+  echo "peak resident set size: $peak_kib KiB"
+  awk -v kib="$peak_kib" '
+    $1 == "sync_1m_memory_headroom" { goal = $2; spread = $3 }
+    END {
+      printf "ratio sync_1m_memory_headroom %.2f goal %s spread %s\n", 1048576 / kib,
+        goal == "" ? "missing" : goal, spread == "" ? "missing" : spread
+    }' bench/goals.txt | tee -a "$output"
+else
+  cat "$sync_work/time.txt"
+  echo "ratio sync_1m_memory_headroom missing (did not run: ombrix_sync --generate 1000000)" |
+    tee -a "$output"
+  status=1
+fi
 echo "=== compile_cost ==="
 bash scripts/compile_cost.sh | tee -a "$output" || status=1
 summary=$(sed 's/\x1b\[[0-9;]*m//g' "$output" | grep '^ratio ' || true)

@@ -6,12 +6,12 @@ set -euo pipefail
 packages=(
   build-essential cmake ninja-build pkg-config git
   libboost1.81-dev libboost-json1.81-dev
-  libicu-dev libsqlite3-dev
+  libicu-dev libsqlite3-dev zlib1g-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   nlohmann-json3-dev libre2-dev libpcre2-dev
   libsimdjson-dev libspdlog-dev libsqlitecpp-dev
   clang-16 libclang-rt-16-dev
-  chromium
+  chromium time
   clang-format-16 clang-tidy-16
 )
 

@@ -17,6 +17,7 @@
 #include <optional>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "support/allocation_counter.hpp"
@@ -127,6 +128,10 @@ void ombrix::bench::reportRatio(const std::string& name, double value) {
 
 int main(int argc, char** argv) {
   (void)ombrix::bench::allocationCount();  // keeps the counting allocator linked in
+  // An application always has more than one thread, and the C library and libstdc++ skip
+  // atomic operations while a process has only one (glibc's __libc_single_threaded): start one
+  // first, so that no figure depends on whether an earlier benchmark started threads.
+  std::thread([] {}).join();
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
   RecordingReporter reporter;

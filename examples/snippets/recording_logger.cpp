@@ -1,5 +1,6 @@
 // The README's host-kit logger: the recording logger installed as the active logger, its entries
 // streamed to a JSON Lines file and the console, and the log's report page.
+#include <algorithm>
 #include <filesystem>
 #include <memory>
 
@@ -21,10 +22,15 @@ int main() {
   active->logAPIResponse(feed);
   active->logEmptyFieldsInResponse(feed, "Feed");
   ombrix::hostkit::LogSnapshot kept = logger->snapshot();  // kept entries and dropped counts
-  file.flush();
-  ombrix::hostkit::writeLogReportFile("snippet-log.jsonl", "snippet-report.html");
+  file.flush();                                            // the file has every entry
+  ombrix::hostkit::writeLogReportFile(kept, "snippet-report.html");  // bounded as the logger is
+  ombrix::hostkit::FieldTally tally = ombrix::hostkit::tallyMissingFields(kept);
+  // tally.lines: recordType "Feed", path "tags", responses 1 (of 1), ..., most first
   // [sinks]
-  if (kept.apiResponses.size() != 1 || kept.warnings.size() != 1) return 1;
+  const bool tagsCounted = std::any_of(tally.lines.begin(), tally.lines.end(), [](const auto& l) {
+    return l.recordType == "Feed" && l.path == "tags" && l.responses == 1 && l.typeResponses == 1;
+  });
+  if (kept.apiResponses.size() != 1 || kept.warnings.size() != 1 || !tagsCounted) return 1;
   // [options]
   ombrix::hostkit::RecordingOptions options{.maxEntries = 50'000,
                                             .redactedMembers = {"password", "token"}};

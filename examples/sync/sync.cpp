@@ -1,7 +1,11 @@
 #include "sync/sync.hpp"
 
+#include <unistd.h>
+
 #include <algorithm>
+#include <cerrno>
 #include <charconv>
+#include <cstring>
 #include <fstream>
 #include <iomanip>
 #include <ostream>
@@ -60,11 +64,14 @@ auto only(const std::vector<Response>& responses) {
 }
 
 template <class DTO>
-TableRows storeAll(ombrix::hostkit::SqliteStore& store, const std::vector<Response>& responses) {
+TableRows storeAll(ombrix::hostkit::SqliteStore& store, const std::vector<Response>& responses,
+                   bool keepMissing) {
   auto records = only<DTO>(responses);
   store.upsert(records);
+  const std::int64_t removed =
+      keepMissing ? 0 : store.eraseAllExcept<DTO>(records | std::views::transform(&DTO::id));
   return {std::string(ombrix::tableName<DTO>()),
-          static_cast<std::size_t>(std::ranges::distance(records)), 0};
+          static_cast<std::size_t>(std::ranges::distance(records)), 0, removed};
 }
 
 // The first line that names a field in an empty-field report.
@@ -101,65 +108,248 @@ void checkResponses(ombrix::DTODataSourceLogging& logger, const std::vector<Resp
 }
 
 std::vector<TableRows> storeResponses(ombrix::hostkit::SqliteStore& store,
-                                      const std::vector<Response>& responses) {
+                                      const std::vector<Response>& responses, bool keepMissing) {
   store.createTable<ArticleDTO>();
   store.createTable<ProductDTO>();
   store.createTable<PromotionDTO>();
   std::vector<TableRows> tables;
   store.transaction([&] {
-    tables = {storeAll<ArticleDTO>(store, responses), storeAll<ProductDTO>(store, responses),
-              storeAll<PromotionDTO>(store, responses)};
+    tables = {storeAll<ArticleDTO>(store, responses, keepMissing),
+              storeAll<ProductDTO>(store, responses, keepMissing),
+              storeAll<PromotionDTO>(store, responses, keepMissing)};
   });
   return tables;
 }
+
+namespace {
+
+// Names each output path that a sync would write besides the database (input, when the sync
+// writes it, among them) with its option.
+struct OutputPath {
+  std::string option;
+  const std::filesystem::path* path;
+};
+
+std::vector<OutputPath> outputPaths(const SyncOptions& options) {
+  std::vector<OutputPath> outputs{
+      {"--log", &options.log}, {"--report", &options.report}, {"--defaults", &options.defaults}};
+  if (options.generate && options.input) outputs.push_back({"--input", &*options.input});
+  return outputs;
+}
+
+std::string describe(const OutputPath& output) {
+  return output.option + " " + output.path->string();
+}
+
+// Whether two paths name one file: the same file already there (hard and symbolic links
+// included), or the same place once resolved.
+bool samePlace(const std::filesystem::path& a, const std::filesystem::path& b) {
+  std::error_code ec;
+  if (std::filesystem::equivalent(a, b, ec)) return true;
+  const auto resolved = [](const std::filesystem::path& path) {
+    std::error_code ignored;
+    const auto absolute = std::filesystem::absolute(path, ignored).lexically_normal();
+    const auto canonical = std::filesystem::weakly_canonical(absolute, ignored);
+    return ignored ? absolute : canonical;
+  };
+  return resolved(a) == resolved(b);
+}
+
+// A file this sync may create or replace: not a directory, and writable (or creatable in its
+// directory).
+void checkWritable(const OutputPath& output) {
+  const std::filesystem::path& path = *output.path;
+  std::error_code ec;
+  const auto status = std::filesystem::status(path, ec);
+  if (std::filesystem::is_directory(status))
+    throw OutputError(describe(output) + " is a directory");
+  const bool exists = std::filesystem::exists(status);
+  const std::filesystem::path directory =
+      path.has_parent_path() ? path.parent_path() : std::filesystem::path(".");
+  if (!exists && !std::filesystem::is_directory(directory, ec)) {
+    throw OutputError(describe(output) + ": the directory " + directory.string() +
+                      " does not exist");
+  }
+  const bool writable =
+      exists ? ::access(path.c_str(), W_OK) == 0 : ::access(directory.c_str(), W_OK | X_OK) == 0;
+  if (!writable) {
+    throw OutputError(describe(output) + " cannot be written: " + std::strerror(errno));
+  }
+}
+
+// The database and the files SQLite keeps beside it.
+std::vector<std::filesystem::path> databaseFiles(const std::filesystem::path& database) {
+  std::vector<std::filesystem::path> files{database};
+  for (const char* suffix : {"-journal", "-wal", "-shm"}) {
+    files.emplace_back(database.string() + suffix);
+  }
+  return files;
+}
+
+// Every output path is usable and names a file of its own, apart from the database, the input
+// and each other; checked before anything is read or written.
+void validateOutputs(const SyncOptions& options) {
+  const std::vector<OutputPath> outputs = outputPaths(options);
+  for (std::size_t i = 0; i < outputs.size(); ++i) {
+    const OutputPath& output = outputs[i];
+    for (const auto& file : databaseFiles(options.database)) {
+      if (samePlace(*output.path, file)) {
+        throw OutputError(describe(output) + " is the database (--db " + options.database.string() +
+                          ") or one of its files");
+      }
+    }
+    if (options.input && !options.generate && samePlace(*output.path, *options.input)) {
+      throw OutputError(describe(output) + " is the input (--input)");
+    }
+    for (std::size_t j = 0; j < i; ++j) {
+      if (samePlace(*output.path, *outputs[j].path)) {
+        throw OutputError(describe(output) + " is also " + describe(outputs[j]));
+      }
+    }
+    checkWritable(output);
+  }
+}
+
+// The responses: decoded from the input file, or generated (and then written to the input
+// path and read back, as a later run will read them).
+std::vector<Response> readInput(const SyncOptions& options) {
+  if (!options.generate) return readResponsesFile(options.input.value());
+  std::vector<Response> responses = generateResponses(*options.generate, options.seed);
+  if (!options.input) return responses;
+  std::ofstream out(*options.input, std::ios::binary | std::ios::trunc);
+  out << writeResponses(responses);
+  if (!out.flush()) {
+    throw std::system_error(errno, std::generic_category(),
+                            "cannot write " + options.input->string());
+  }
+  return readResponsesFile(*options.input);
+}
+
+ombrix::UserDefaults openDefaults(const std::filesystem::path& path) {
+  try {
+    return ombrix::UserDefaults(path);
+  } catch (const ombrix::UserDefaultsError& error) {
+    throw OutputError(std::string("--defaults: ") + error.what());
+  }
+}
+
+// A fresh log file: an earlier run's log is emptied in place (never removed: the path may be a
+// link, and is known not to be a directory).
+void openLogFile(std::optional<ombrix::hostkit::JSONLinesFileSink>& logFile,
+                 const ombrix::DTODataSourceLogging& logger, const std::filesystem::path& path) {
+  try {
+    std::error_code ec;
+    if (std::filesystem::is_regular_file(path, ec)) std::filesystem::resize_file(path, 0);
+    logFile.emplace(logger, path);
+  } catch (const std::system_error& error) {
+    throw OutputError(std::string("--log: ") + error.what());
+  }
+}
+
+std::uint64_t entryCount(const ombrix::hostkit::LogSnapshot& snapshot) {
+  return snapshot.errors.size() + snapshot.infos.size() + snapshot.warnings.size() +
+         snapshot.apiResponses.size();
+}
+
+// Counts the warnings and errors as they are logged, keeping the first few warnings' lines.
+class LoggedCounts {
+ public:
+  LoggedCounts(const ombrix::DTODataSourceLogging& logger, SyncSummary& summary)
+      : warnings_(logger.loggedWarningsPublisher().sink([&summary](const auto& warnings) {
+          for (const auto& warning : warnings) {
+            if (summary.firstWarnings.size() < 5) {
+              const auto* detail = warning.detail().template as<ombrix::SimpleDetail>();
+              summary.firstWarnings.push_back(
+                  warning.title() + ": " + firstReportLine(detail != nullptr ? detail->text : ""));
+            }
+            ++summary.warnings;
+          }
+        })),
+        errors_(logger.loggedErrorsPublisher().sink(
+            [&summary](const auto& errors) { summary.errors += errors.size(); })) {}
+
+ private:
+  ombrix::Cancellable warnings_;
+  ombrix::Cancellable errors_;
+};
+
+// The rows of every response in one transaction; a failure is logged before it is thrown.
+void storeRows(ombrix::hostkit::SqliteStore& store, ombrix::DTODataSourceLogging& logger,
+               const std::vector<Response>& responses, bool keepMissing, SyncSummary& summary) {
+  try {
+    summary.tables = storeResponses(store, responses, keepMissing);
+  } catch (const std::exception&) {
+    logger.logError(std::current_exception());
+    throw;
+  }
+  summary.tables[0].inTable = store.count<ArticleDTO>();
+  summary.tables[1].inTable = store.count<ProductDTO>();
+  summary.tables[2].inTable = store.count<PromotionDTO>();
+}
+
+// The time of the sync, for the next launch; a failure is returned, saying why.
+std::optional<std::string> writeDefaults(ombrix::UserDefaults& defaults, const SyncOptions& options,
+                                         std::size_t responses) {
+  defaults.set(ombrix::Date(std::chrono::system_clock::now()), "lastSync");
+  defaults.set(static_cast<std::int64_t>(responses), "lastSyncResponses");
+  if (defaults.synchronize()) return std::nullopt;
+  const auto failure = defaults.lastFailure();
+  return "defaults " + options.defaults.string() + ": " +
+         (failure ? failure->what() : "not written");
+}
+
+// Flushes and closes the log file; a failure is returned, saying how many entries it lacks.
+std::optional<std::string> closeLogFile(std::optional<ombrix::hostkit::JSONLinesFileSink>& logFile,
+                                        const SyncOptions& options, SyncSummary& summary) {
+  const bool flushed = logFile->flush();
+  summary.logFileLostEntries = logFile->lostEntries();
+  const std::uint64_t failedWrites = logFile->failedWrites();
+  logFile.reset();
+  if (flushed && failedWrites == 0 && summary.logFileLostEntries == 0) return std::nullopt;
+  return "log " + options.log.string() + ": " + std::to_string(summary.logFileLostEntries) +
+         " entries not written (" + std::to_string(failedWrites) + " failed writes)";
+}
+
+// The report page of the entries the logger kept (its bounds keep the page's size bounded).
+std::optional<std::string> writeReport(const ombrix::hostkit::RecordingDTODataSourceLogger& logger,
+                                       const SyncOptions& options, SyncSummary& summary) {
+  try {
+    const ombrix::hostkit::LogSnapshot snapshot = logger.snapshot();
+    summary.reportEntries = entryCount(snapshot);
+    summary.loggedEntries = summary.reportEntries + snapshot.dropped.total();
+    ombrix::hostkit::writeLogReportFile(snapshot, options.report);  // written as it goes
+    summary.missingFields = ombrix::hostkit::tallyMissingFields(snapshot);
+    return std::nullopt;
+  } catch (const std::exception& error) {
+    return "report " + options.report.string() + ": " + error.what();
+  }
+}
+
+}  // namespace
 
 SyncSummary runSync(const SyncOptions& options, std::ostream* progressStream) {
   const auto start = Clock::now();
   SyncSummary summary;
   Progress progress(progressStream);
+  validateOutputs(options);
 
   // Decoding: every response is read before anything is logged or stored, so that bad input
   // leaves the database as it was.
   std::vector<Response> responses;
-  summary.decode = timed([&] {
-    if (options.generate) {
-      responses = generateResponses(*options.generate, options.seed);
-      if (options.input) {
-        std::ofstream out(*options.input, std::ios::binary | std::ios::trunc);
-        out << writeResponses(responses);
-        if (!out.flush()) {
-          throw std::system_error(errno, std::generic_category(),
-                                  "cannot write " + options.input->string());
-        }
-        responses = readResponsesFile(*options.input);  // as a later run will read them
-      }
-    } else {
-      responses = readResponsesFile(options.input.value());
-    }
-  });
+  summary.decode = timed([&] { responses = readInput(options); });
   summary.responses = responses.size();
 
-  // The database is opened before anything is logged: a path that cannot be written fails here.
+  // The outputs are opened before anything is logged: a database that cannot be written or a
+  // defaults file that cannot be read fails here.
   ombrix::hostkit::SqliteStore store(options.database.string());
+  ombrix::UserDefaults defaults = openDefaults(options.defaults);
 
   // The recording logger becomes the active logger; its entries stream to the log file.
   auto logger = std::make_shared<ombrix::hostkit::RecordingDTODataSourceLogger>();
   ombrix::InjectedValues::setDtoDataSourceLogger(logger);
-  std::filesystem::remove(options.log);
-  std::optional<ombrix::hostkit::JSONLinesFileSink> logFile(std::in_place, *logger, options.log);
-  ombrix::Cancellable countWarnings =
-      logger->loggedWarningsPublisher().sink([&](const auto& warnings) {
-        for (const auto& warning : warnings) {
-          if (summary.firstWarnings.size() < 5) {
-            const auto* detail = warning.detail().template as<ombrix::SimpleDetail>();
-            summary.firstWarnings.push_back(warning.title() + ": " +
-                                            firstReportLine(detail != nullptr ? detail->text : ""));
-          }
-          ++summary.warnings;
-        }
-      });
-  ombrix::Cancellable countErrors = logger->loggedErrorsPublisher().sink(
-      [&](const auto& errors) { summary.errors += errors.size(); });
+  std::optional<ombrix::hostkit::JSONLinesFileSink> logFile;
+  openLogFile(logFile, *logger, options.log);
+  const LoggedCounts counts(*logger, summary);
 
   const auto active = ombrix::InjectedValues::dtoDataSourceLogger();
   active->logInfo("Sync started",
@@ -174,26 +364,14 @@ SyncSummary runSync(const SyncOptions& options, std::ostream* progressStream) {
   });
   progress.clear();
 
-  summary.store = timed([&] {
-    try {
-      summary.tables = storeResponses(store, responses);
-    } catch (const std::exception&) {
-      active->logError(std::current_exception());
-      throw;
-    }
-  });
-  summary.tables[0].inTable = store.count<ArticleDTO>();
-  summary.tables[1].inTable = store.count<ProductDTO>();
-  summary.tables[2].inTable = store.count<PromotionDTO>();
+  summary.store =
+      timed([&] { storeRows(store, *active, responses, options.keepMissing, summary); });
 
-  // The time of the sync, for the next launch.
-  ombrix::UserDefaults defaults(options.defaults);
-  defaults.set(ombrix::Date(std::chrono::system_clock::now()), "lastSync");
-  defaults.set(static_cast<std::int64_t>(responses.size()), "lastSyncResponses");
-  if (!defaults.synchronize()) {
-    throw std::system_error(std::make_error_code(std::errc::io_error),
-                            "cannot write " + options.defaults.string());
-  }
+  // The rows are stored: from here on a failure is reported with the others, never thrown.
+  const auto failed = [&](std::optional<std::string> failure) {
+    if (failure) summary.failedOutputs.push_back(std::move(*failure));
+  };
+  failed(writeDefaults(defaults, options, responses.size()));
 
   // Another part of the application learns that the sync is done.
   ombrix::NotificationCenter center;
@@ -209,13 +387,8 @@ SyncSummary runSync(const SyncOptions& options, std::ostream* progressStream) {
   center.post(syncFinished, static_cast<std::int64_t>(responses.size()));
 
   summary.exportLog = timed([&] {
-    const bool flushed = logFile->flush();
-    logFile.reset();
-    if (!flushed) {
-      throw std::system_error(std::make_error_code(std::errc::io_error),
-                              "cannot write " + options.log.string());
-    }
-    ombrix::hostkit::writeLogReportFile(options.log, options.report);
+    failed(closeLogFile(logFile, options, summary));
+    failed(writeReport(*logger, options, summary));
   });
   summary.droppedLogEntries = logger->droppedCounts().total();
   summary.total = Clock::now() - start;
@@ -238,9 +411,19 @@ constexpr std::string_view usage =
     "  --defaults FILE  the defaults file that keeps the time of the last sync (sync.defaults)\n"
     "  --log FILE       the log export, JSON Lines (sync-log.jsonl)\n"
     "  --report FILE    the log report page, HTML (sync-report.html)\n"
+    "  --keep-missing   keep the rows of responses the input no longer has (by default the\n"
+    "                   tables mirror the input)\n"
     "  --help           this text\n"
     "\n"
-    "Exit status: 0 done, 1 the sync failed (nothing of it stored), 2 bad usage or bad input.\n";
+    "Every output path is checked before anything is read or stored: each must differ from the\n"
+    "database, the input and the others, and be a writable file, not a directory.\n"
+    "\n"
+    "Exit status:\n"
+    "  0  done: the rows stored, every output written\n"
+    "  1  the sync failed: nothing of it stored\n"
+    "  2  bad usage, bad input or an output path that cannot be used: nothing stored or written\n"
+    "  3  the rows were stored, but an output (defaults, log or report) was not written whole:\n"
+    "     each is named on stderr\n";
 
 class UsageError : public std::runtime_error {
  public:
@@ -264,6 +447,10 @@ SyncOptions parseOptions(const std::vector<std::string>& arguments, bool& help) 
     if (option == "--help" || option == "-h") {
       help = true;
       return options;
+    }
+    if (option == "--keep-missing") {
+      options.keepMissing = true;
+      continue;
     }
     if (i + 1 == arguments.size()) throw UsageError("unknown option or missing value: " + option);
     const std::string& value = arguments[++i];
@@ -289,6 +476,21 @@ SyncOptions parseOptions(const std::vector<std::string>& arguments, bool& help) 
   return options;
 }
 
+std::string logFileNote(const SyncSummary& summary) {
+  if (summary.logFileLostEntries == 0) return "";
+  return " (lacks " + std::to_string(summary.logFileLostEntries) + " of " +
+         std::to_string(summary.loggedEntries) + " entries)";
+}
+
+// What the page shows: the entries the logger kept, which may be only the newest.
+std::string reportNote(const SyncOptions& options, const SyncSummary& summary) {
+  const std::string shown = " (shows " + std::to_string(summary.reportEntries) + " of " +
+                            std::to_string(summary.loggedEntries) + " log entries";
+  if (summary.reportEntries == summary.loggedEntries) return shown + ")";
+  if (summary.logFileLostEntries != 0) return shown + ", the newest)";
+  return shown + ", the newest; the whole log is " + options.log.string() + ")";
+}
+
 void printSummary(std::ostream& out, const SyncOptions& options, const SyncSummary& summary) {
   const auto ms = [](std::chrono::duration<double> d) {
     std::ostringstream text;
@@ -300,23 +502,33 @@ void printSummary(std::ostream& out, const SyncOptions& options, const SyncSumma
   out << "rows written:\n";
   for (const TableRows& table : summary.tables) {
     out << "  " << std::left << std::setw(16) << table.table << std::right << std::setw(8)
-        << table.written << "  (" << table.inTable << " in the table)\n";
+        << table.written << "  (" << table.inTable << " in the table)";
+    if (table.removed != 0) out << "  " << table.removed << " removed";
+    out << "\n";
   }
   out << "warnings: " << summary.warnings << "\n";
   for (const std::string& line : summary.firstWarnings) out << "  " << line << "\n";
   if (summary.warnings > summary.firstWarnings.size()) out << "  ...\n";
-  out << "errors: " << summary.errors << "\n";
-  if (summary.droppedLogEntries != 0) {
-    out << "log entries not kept in memory: " << summary.droppedLogEntries
-        << " (all are in the log file)\n";
+  const auto& missing = summary.missingFields.lines;
+  if (!missing.empty()) {
+    out << "missing or empty fields (the report's tally, top "
+        << std::min<std::size_t>(5, missing.size()) << " of " << missing.size() << "):\n";
+    for (const auto& line : missing | std::views::take(5)) {
+      std::ostringstream share;
+      share << std::fixed << std::setprecision(1) << 100 * line.share();
+      out << "  " << line.recordType << " " << (line.path.empty() ? "(itself)" : line.path) << ": "
+          << line.responses << " of " << line.typeResponses << " responses (" << share.str()
+          << "%)\n";
+    }
   }
+  out << "errors: " << summary.errors << "\n";
   out << "notification: " << summary.notification << "\n";
   out << "time: " << ms(summary.total) << " (decode " << ms(summary.decode) << ", log "
       << ms(summary.log) << ", check " << ms(summary.check) << ", store " << ms(summary.store)
       << ", export " << ms(summary.exportLog) << ")\n";
   out << "database: " << options.database.string() << "\n"
-      << "log:      " << options.log.string() << "\n"
-      << "report:   " << options.report.string() << "\n"
+      << "log:      " << options.log.string() << logFileNote(summary) << "\n"
+      << "report:   " << options.report.string() << reportNote(options, summary) << "\n"
       << "defaults: " << options.defaults.string() << " (lastSync)\n";
 }
 
@@ -339,7 +551,13 @@ int runSyncCommand(const std::vector<std::string>& arguments, std::ostream& out,
   try {
     const SyncSummary summary = runSync(options, progress);
     printSummary(out, options, summary);
-    return 0;
+    if (summary.failedOutputs.empty()) return 0;
+    err << "ombrix_sync: the rows were stored, but not every output was written:\n";
+    for (const std::string& failure : summary.failedOutputs) err << "  " << failure << "\n";
+    return 3;
+  } catch (const OutputError& error) {
+    err << "ombrix_sync: bad output: " << error.what() << "\n";
+    return 2;
   } catch (const InputError& error) {
     err << "ombrix_sync: bad input: " << error.what() << "\n";
     return 2;

@@ -9,6 +9,7 @@
 #include "log_lines.hpp"
 #include "log_time.hpp"
 #include "ombrix/hostkit/imported_error.hpp"
+#include "repeated_member.hpp"
 
 namespace ombrix::hostkit {
 namespace {
@@ -81,9 +82,15 @@ class LineReader {
 
   Date time(std::string_view name) const {
     const std::string written = text(name);
-    const auto time = detail::parseLogTime(written);
-    if (!time) fail("member \"" + std::string(name) + "\" is not a time: \"" + written + "\"");
-    return *time;
+    const auto parsed = detail::parseLogTime(written);
+    if (parsed.outsideTheClock) {
+      fail("member \"" + std::string(name) + "\" is a time outside the clock's range (" +
+           detail::clockRange() + "): \"" + written + "\"");
+    }
+    if (!parsed.time) {
+      fail("member \"" + std::string(name) + "\" is not a time: \"" + written + "\"");
+    }
+    return *parsed.time;
   }
 
   std::optional<Date> optionalTime(std::string_view name) const {
@@ -210,6 +217,9 @@ LogSnapshot readJSONLines(std::istream& in) {
     boost::system::error_code error;
     parser.write(text, error);
     if (error) throw LogFormatError(lineNumber, "not JSON: " + error.message());
+    if (const auto name = detail::firstRepeatedMember(text)) {
+      throw LogFormatError(lineNumber, "member \"" + *name + "\" is given twice");
+    }
     const boost::json::value value = parser.release();
     const auto* object = value.if_object();
     if (object == nullptr) throw LogFormatError(lineNumber, "not a JSON object");

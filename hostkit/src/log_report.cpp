@@ -1,14 +1,21 @@
 #include "ombrix/hostkit/log_report.hpp"
 
 #include <algorithm>
+#include <array>
 #include <cerrno>
+#include <chrono>
+#include <cstdio>
 #include <fstream>
 #include <map>
 #include <system_error>
+#include <tuple>
 
+#include "empty_field_warning.hpp"
+#include "gzip_base64.hpp"
 #include "json_text.hpp"
 #include "log_time.hpp"
 #include "ombrix/hostkit/error_description.hpp"
+#include "ombrix/hostkit/field_tally.hpp"
 #include "ombrix/hostkit/json_lines.hpp"
 #include "ombrix/json/parse.hpp"
 
@@ -16,7 +23,7 @@ namespace ombrix::hostkit {
 namespace {
 
 constexpr std::string_view pageStart = R"(<!DOCTYPE html>
-<html lang="en">
+<html lang="en" data-state="loading">
 <head>
 <meta charset="utf-8">
 <meta http-equiv="Content-Security-Policy" content="default-src 'none'; style-src 'unsafe-inline'; script-src 'unsafe-inline'">
@@ -24,7 +31,7 @@ constexpr std::string_view pageStart = R"(<!DOCTYPE html>
 <title>Log report</title>
 <style>
 body{font:14px/1.45 system-ui,sans-serif;margin:0;color:#1d2330;background:#f4f5f8}
-header{position:sticky;top:0;background:#fff;border-bottom:1px solid #d8dbe3;padding:12px 24px;z-index:1}
+header{background:#fff;border-bottom:1px solid #d8dbe3;padding:12px 24px}
 h1{font-size:18px;margin:0 0 8px}
 h2{font-size:15px;margin:20px 0 8px}
 main{padding:0 24px 40px}
@@ -32,8 +39,17 @@ main{padding:0 24px 40px}
 .counts li{background:#eef0f5;border-radius:6px;padding:6px 12px}
 .counts b{font-size:18px;margin-right:4px}
 .counts .errors b{color:#b3261e}.counts .warnings b{color:#a05a00}.counts .dropped b{color:#6b4fa3}
+.bar-filter{position:sticky;top:0;background:#f4f5f8;padding:8px 0;z-index:1}
 #filter{width:min(480px,100%);padding:6px 10px;font:inherit;border:1px solid #b8bdc9;border-radius:6px}
 .period,.note{color:#5b6273;margin:4px 0}
+table.tally{border-collapse:collapse;background:#fff;border:1px solid #dde0e7;font-size:13px}
+.tally th,.tally td{padding:3px 10px;text-align:left;border-bottom:1px solid #eef0f5}
+.tally th{background:#f7f8fa;font-weight:600}.tally .num{text-align:right;font-variant-numeric:tabular-nums}
+.tally tbody tr{cursor:pointer}.tally tbody tr:hover{background:#fdf6e8}.tally tr.selected{background:#fbe9c6}
+.tally code{font-family:ui-monospace,monospace}
+.timeline{background:#fff;border:1px solid #dde0e7;border-radius:6px;padding:8px 10px;max-width:760px}
+.timeline svg{display:block;width:100%;height:auto}
+.legend{font-size:12px;color:#3c4252}.legend i{display:inline-block;width:10px;height:10px;margin:0 4px 0 10px;border-radius:2px}
 .entry{background:#fff;border:1px solid #dde0e7;border-radius:6px;margin:6px 0;padding:6px 10px}
 .error{border-left:4px solid #b3261e}.warning{border-left:4px solid #d08a00}
 .info{border-left:4px solid #3a6fd8}.response{border-left:4px solid #2e8b57}
@@ -42,37 +58,295 @@ summary{cursor:pointer}
 .tag{display:inline-block;background:#eef0f5;border-radius:4px;padding:0 6px;margin-left:6px;font-size:12px;color:#3c4252}
 time,.where{color:#5b6273;font-size:12px;margin-left:6px}
 pre{background:#f7f8fa;border:1px solid #e3e5ea;border-radius:4px;padding:8px;overflow:auto;max-height:480px;font-size:12px}
-ul.lines{margin:4px 0 0;padding-left:20px;font-family:ui-monospace,monospace;font-size:12px}
+p.head{margin:4px 0 0;font-size:13px}
+ul.lines{margin:2px 0 0;padding-left:20px;font-family:ui-monospace,monospace;font-size:12px}
+a.about{font-size:12px;margin-left:0;display:inline-block;margin-top:4px}
+button.more{font:inherit;margin:6px 0}
 .hidden{display:none}
 </style>
 </head>
-<body>
 )";
-
-constexpr std::string_view pageEnd = R"(<script>
+// Renders the entries from the page's data blocks (gzip, Base64), a page of them per section at
+// a time. Every text is set as text, never as markup. The root element's data-state is
+// "ready" once what the filter asks for is on the page.
+constexpr std::string_view pageScript = R"(<script>
 (function () {
+  'use strict';
+  var pageSize = 100;
+  var root = document.documentElement;
+  var epoch = Number(document.body.getAttribute('data-epoch'));
   var box = document.getElementById('filter');
-  var entries = Array.prototype.slice.call(document.querySelectorAll('.entry'));
-  var text = entries.map(function (e) { return e.textContent.toLowerCase(); });
+  var names = ['errors', 'warnings', 'responses', 'infos'];
+  var places = [];
+  var lists = {};
+  names.forEach(function (name) {
+    var section = document.getElementById(name);
+    lists[name] = {section: section, list: section.querySelector('.list'),
+      more: section.querySelector('.more'), shown: section.querySelector('.shown'),
+      total: Number(section.getAttribute('data-count')), entries: [], texts: [],
+      view: null, rendered: 0};
+  });
+  var state = {query: '', field: -1};
+
+  function bytes(text) {
+    if (Uint8Array.fromBase64) return Uint8Array.fromBase64(text);
+    var binary = atob(text), out = new Uint8Array(binary.length);
+    for (var i = 0; i < binary.length; ++i) out[i] = binary.charCodeAt(i);
+    return out;
+  }
+  function load(script) {
+    var stream = new Blob([bytes(script.textContent)]).stream()
+      .pipeThrough(new DecompressionStream('gzip'));
+    return new Response(stream).text().then(function (text) {
+      var items = JSON.parse(text);
+      var target = script.dataset.section === 'places' ? places : lists[script.dataset.section].entries;
+      var start = Number(script.dataset.start);
+      for (var i = 0; i < items.length; ++i) target[start + i] = items[i];
+    });
+  }
+  var loaded = new WeakMap();
+  function loadBlocks(selector) {
+    return Promise.all(Array.prototype.map.call(document.querySelectorAll(selector), function (s) {
+      if (!loaded.has(s)) loaded.set(s, load(s));
+      return loaded.get(s);
+    }));
+  }
+  var all = null;
+  function loadAll() {
+    if (!all) {
+      all = new Promise(function (resolve) {
+        if (document.readyState !== 'loading') resolve();
+        else document.addEventListener('DOMContentLoaded', resolve);
+      }).then(function () { return loadBlocks('script.data'); });
+    }
+    return all;
+  }
+
+  function make(tag, cssClass, text) {
+    var e = document.createElement(tag);
+    if (cssClass) e.className = cssClass;
+    if (text !== undefined && text !== null) e.textContent = text;
+    return e;
+  }
+  function time(t) {
+    var iso = new Date(epoch + t).toISOString();
+    var e = make('time', null, iso.slice(0, 10) + ' ' + iso.slice(11, 23) + ' UTC');
+    e.dateTime = iso;
+    return e;
+  }
+  function where(place) {
+    var p = places[place];
+    var e = make('span', 'where', p[0] + ':' + p[1] + ' ' + p[2]);
+    e.title = p[3];
+    return e;
+  }
+  // Heading lines as paragraphs, "- " lines as the items of a list; blank lines separate.
+  function lines(parent, text) {
+    var list = null;
+    text.split('\n').forEach(function (line) {
+      if (line === '') return;
+      if (line.slice(0, 2) === '- ') {
+        if (!list) list = parent.appendChild(make('ul', 'lines'));
+        list.appendChild(make('li', null, line.slice(2)));
+      } else {
+        list = null;
+        parent.appendChild(make('p', 'head', line));
+      }
+    });
+  }
+  function tag(parent, cssClass, label, text) {
+    parent.appendChild(make('span', 'tag ' + cssClass, label + text));
+  }
+  function response(i) {
+    var r = lists.responses.entries[i];
+    var card = make('details', 'entry response');
+    var summary = card.appendChild(make('summary'));
+    summary.appendChild(make('span', 'title', r[0]));
+    tag(summary, 'id', 'id ', r[1]);
+    tag(summary, 'widget', 'widget ', r[2]);
+    tag(summary, 'action', 'action ', r[3]);
+    summary.appendChild(time(r[4]));
+    card.appendChild(make('pre', null, r[5]));
+    return card;
+  }
+  function message(e, cssClass) {
+    var card = make('div', 'entry ' + cssClass);
+    card.appendChild(make('span', 'title', e[0]));
+    card.appendChild(time(e[1]));
+    card.appendChild(where(e[2]));
+    if (typeof e[3] === 'string') {
+      lines(card, e[3]);
+    } else {
+      var diff = card.appendChild(make('details'));
+      diff.appendChild(make('summary', null, 'diff'));
+      diff.appendChild(make('pre', null, e[3][0]));
+      diff.appendChild(make('pre', null, e[3][1]));
+    }
+    return card;
+  }
+  function warning(i) {
+    var e = lists.warnings.entries[i];
+    var card = message(e, 'warning');
+    if (e[4] >= 0) {
+      var link = card.appendChild(make('a', 'about', 'Its response \u203a'));
+      link.href = '#r-' + e[4];
+      link.addEventListener('click', function (event) {
+        event.preventDefault();
+        var shown = card.querySelector('.response');
+        if (shown) { shown.remove(); return; }
+        loadAll().then(function () {
+          var opened = card.appendChild(response(e[4]));
+          opened.open = true;
+          opened.scrollIntoView({block: 'nearest'});
+        });
+      });
+    }
+    return card;
+  }
+  function error(i) {
+    var e = lists.errors.entries[i];
+    var card = make('div', 'entry error');
+    card.appendChild(make('span', 'title', e[0] === null ? '(no error object)' : e[0]));
+    if (e[0] !== null) card.appendChild(document.createTextNode(': ' + e[1]));
+    card.appendChild(time(e[2]));
+    card.appendChild(where(e[3]));
+    return card;
+  }
+  var render = {
+    errors: error, warnings: warning, infos: function (i) { return message(lists.infos.entries[i], 'info'); },
+    responses: function (i) { var card = response(i); card.id = 'r-' + i; return card; }
+  };
+
+  // What an entry's filter matches: its texts and where it was logged, in lower case.
+  function textOf(name, i) {
+    var l = lists[name];
+    if (l.texts[i] === undefined) {
+      var e = l.entries[i], parts = [];
+      (function add(v) {
+        if (typeof v === 'string') parts.push(v);
+        else if (Array.isArray(v)) v.forEach(add);
+      })(name === 'warnings' ? e.slice(0, 4) : e);
+      var place = name === 'responses' ? -1 : e[name === 'errors' ? 3 : 2];
+      if (place >= 0) parts.push(places[place][0], places[place][3]);
+      l.texts[i] = parts.join('\n').toLowerCase();
+    }
+    return l.texts[i];
+  }
+  function matches(name, i) {
+    if (state.field >= 0 && (name !== 'warnings' || lists.warnings.entries[i][5].indexOf(state.field) < 0)) {
+      return false;
+    }
+    return state.query === '' || textOf(name, i).indexOf(state.query) >= 0;
+  }
+  function showMore(name) {
+    var l = lists[name];
+    var count = l.view ? l.view.length : l.total;
+    var end = Math.min(count, l.rendered + pageSize);
+    var ready = !l.view && end > l.entries.length ? loadAll() : Promise.resolve();
+    return ready.then(function () {
+      var fragment = document.createDocumentFragment();
+      for (; l.rendered < end; ++l.rendered) {
+        fragment.appendChild(render[name](l.view ? l.view[l.rendered] : l.rendered));
+      }
+      l.list.appendChild(fragment);
+      l.more.hidden = l.rendered >= count;
+      l.more.textContent = 'Show ' + Math.min(pageSize, count - l.rendered) + ' more of ' +
+        (count - l.rendered);
+    });
+  }
+  var generation = 0;
   function apply() {
-    var query = box.value.toLowerCase();
-    entries.forEach(function (e, i) {
-      e.classList.toggle('hidden', query !== '' && text[i].indexOf(query) < 0);
-    });
-    document.querySelectorAll('section').forEach(function (s) {
-      var shown = s.querySelectorAll('.entry:not(.hidden)').length;
-      s.querySelector('.shown').textContent = query === '' ? '' : shown + ' shown of ';
+    var mine = ++generation;
+    var filtered = state.query !== '' || state.field >= 0;
+    root.setAttribute('data-state', 'busy');
+    return (filtered ? loadAll() : Promise.resolve()).then(function () {
+      if (mine !== generation) return null;
+      return Promise.all(names.map(function (name) {
+        var l = lists[name];
+        l.view = null;
+        if (filtered) {
+          l.view = [];
+          for (var i = 0; i < l.total; ++i) if (matches(name, i)) l.view.push(i);
+        }
+        l.list.textContent = '';
+        l.rendered = 0;
+        l.shown.textContent = filtered ? l.view.length + ' shown of ' : '';
+        l.section.classList.toggle('hidden', state.field >= 0 && name !== 'warnings');
+        return showMore(name);
+      })).then(function () { if (mine === generation) root.setAttribute('data-state', 'ready'); });
     });
   }
-  box.addEventListener('input', apply);
-  if (location.hash.indexOf('#filter=') === 0) {
-    box.value = decodeURIComponent(location.hash.slice(8));
-    apply();
+
+  names.forEach(function (name) {
+    lists[name].more.addEventListener('click', function () { showMore(name); });
+  });
+  var typing = 0;
+  box.addEventListener('input', function () {
+    root.setAttribute('data-state', 'busy');
+    clearTimeout(typing);
+    typing = setTimeout(function () { state.query = box.value.toLowerCase(); apply(); }, 120);
+  });
+  var note = document.getElementById('field-note');
+  Array.prototype.forEach.call(document.querySelectorAll('#tally tbody tr'), function (row) {
+    function choose() {
+      var index = Number(row.dataset.row);
+      state.field = state.field === index ? -1 : index;
+      Array.prototype.forEach.call(row.parentNode.children, function (r) {
+        r.classList.toggle('selected', Number(r.dataset.row) === state.field);
+      });
+      note.hidden = state.field < 0;
+      note.textContent = state.field < 0 ? '' : 'Only the warnings that name ' +
+        row.cells[0].textContent + ' ' + row.cells[1].textContent +
+        ' are shown; click the row again to show every entry.';
+      apply();
+    }
+    row.addEventListener('click', choose);
+    row.addEventListener('keydown', function (event) { if (event.key === 'Enter') choose(); });
+  });
+
+  // Any fragment is taken: one that is not valid percent-encoding filters by its own text.
+  function filterOfAddress() {
+    if (location.hash.indexOf('#filter=') !== 0) return false;
+    var wanted = location.hash.slice(8);
+    try { wanted = decodeURIComponent(wanted); } catch (e) { /* kept as written */ }
+    box.value = wanted;
+    state.query = wanted.toLowerCase();
+    return true;
   }
+  window.addEventListener('hashchange', function () { if (filterOfAddress()) apply(); });
+  filterOfAddress();
+  loadBlocks('script.data.first').then(apply).then(function () {
+    if ('requestIdleCallback' in window) requestIdleCallback(loadAll); else setTimeout(loadAll, 0);
+  });
 })();
 </script>
-</body>
-</html>
+)";
+
+constexpr std::string_view pageEnd = "</body>\n</html>\n";
+
+// Entries per section in the first data block, the ones shown before the rest is read (the
+// script's page size).
+constexpr std::size_t firstBlockEntries = 100;
+// The later blocks hold about this much JSON text each before compression.
+constexpr std::size_t blockBytes = std::size_t{1} << 20;
+
+constexpr std::string_view helpText =
+    R"(<details class="help"><summary>How to read this page</summary>
+<p>The counts, the tally and the timeline are of the entries the page holds. The tally lists
+each field that an empty-field warning names, per record type, with list and map positions
+folded to <code>[]</code>: how many responses of the type lack it, their share of the type's
+responses and a bar to scale. A click on a row shows only the warnings that name the field; a second
+click shows every entry again.</p>
+<p>A warning carries no id of its own response: it is matched on the root the host gave the
+report, which the warning's title shows. A root written <code>Type[id]</code>, as the sync
+example writes it, links to the response logged with title <code>Type</code> and id
+<code>id</code> (the last one, when several were); a click on &ldquo;Its response&rdquo;
+unfolds it below the warning. A root without an id links to nothing.</p>
+<p>Entries are shown a hundred per section at a time; the filter box searches every entry's
+texts and where it was logged (ignoring case), and <code>#filter=</code> in the address opens
+the page filtered. When the logger dropped entries to stay within its bounds, the page shows
+what it kept and says how many it dropped.</p>
+</details>
 )";
 
 void appendEscaped(std::string& out, std::string_view text) {
@@ -88,14 +362,13 @@ void appendEscaped(std::string& out, std::string_view text) {
   }
 }
 
-void appendTag(std::string& out, std::string_view cssClass, std::string_view label,
-               std::string_view text) {
-  out += "<span class=\"tag ";
-  out += cssClass;
-  out += "\">";
-  out += label;
-  appendEscaped(out, text);
-  out += "</span>";
+void appendNumber(std::string& out, std::int64_t number) { out += std::to_string(number); }
+
+// A number with one decimal ("73.8").
+void appendTenths(std::string& out, double value) {
+  std::array<char, 32> digits{};
+  const int written = std::snprintf(digits.data(), digits.size(), "%.1f", value);
+  out.append(digits.data(), static_cast<std::size_t>(std::max(written, 0)));
 }
 
 void appendTime(std::string& out, Date time) {
@@ -127,52 +400,59 @@ std::string_view shortFunctionName(std::string_view function) {
   return name.empty() ? function : name;
 }
 
-// The full signature stays in the title, shown on hover.
-void appendWhere(std::string& out, const auto& entry) {
-  out += "<span class=\"where\" title=\"";
-  appendEscaped(out, entry.function());
-  out += "\">";
-  appendEscaped(out, entry.file());
-  out += ':' + std::to_string(entry.line()) + ' ';
-  appendEscaped(out, shortFunctionName(entry.function()));
-  out += "</span>";
-}
-
 // The response's JSON indented; text that is not JSON is shown as it is.
-void appendJSONBlock(std::string& out, std::string_view json) {
+std::string prettyJSON(std::string_view json) {
   std::string shown;
   try {
     detail::appendPrettyJSON(shown, json::parse(json));
   } catch (const json::ParseError&) {
     shown.assign(json);
   }
-  out += "<pre>";
-  appendEscaped(out, shown);
-  out += "</pre>";
+  return shown;
 }
 
-// One list item per non-blank line of `text`.
-void appendLines(std::string& out, std::string_view text) {
-  out += "<ul class=\"lines\">";
-  while (!text.empty()) {
-    const std::size_t end = std::min(text.find('\n'), text.size());
-    if (end > 0) {  // blank lines only separate a detail's header from its lines
-      out += "<li>";
-      appendEscaped(out, text.substr(0, end));
-      out += "</li>";
-    }
-    text.remove_prefix(std::min(end + 1, text.size()));
+// The page as it is written: whole blocks go out to the stream, if there is one.
+class Page {
+ public:
+  explicit Page(std::ostream* stream) : stream_(stream) {}
+  std::string& text() noexcept { return text_; }
+  void spill() {
+    if (stream_ == nullptr) return;
+    stream_->write(text_.data(), static_cast<std::streamsize>(text_.size()));
+    text_.clear();
   }
-  out += "</ul>";
-}
 
-void appendSectionStart(std::string& out, std::string_view id, std::string_view heading,
-                        std::size_t count) {
-  out += "<section id=\"";
-  out += id;
-  out += "\"><h2>";
-  out += heading;
-  out += " <small>(<span class=\"shown\"></span>" + std::to_string(count) + ")</small></h2>\n";
+ private:
+  std::ostream* stream_;
+  std::string text_;
+};
+
+// Everything the page says about the log as a whole, worked out once.
+struct LogFacts {
+  std::optional<Date> first, last;
+  FieldTally tally;
+  // Index of each (file, line, function) where entries were logged.
+  std::map<std::tuple<std::string_view, std::int64_t, std::string_view>, std::size_t> places;
+};
+
+LogFacts factsOf(const LogSnapshot& snapshot) {
+  LogFacts facts;
+  const auto visit = [&](const auto& list) {
+    for (const auto& entry : list) {
+      if (!facts.first || entry.timestamp() < *facts.first) facts.first = entry.timestamp();
+      if (!facts.last || entry.timestamp() > *facts.last) facts.last = entry.timestamp();
+      if constexpr (requires { entry.function(); }) {
+        facts.places.try_emplace({entry.file(), entry.line(), entry.function()},
+                                 facts.places.size());
+      }
+    }
+  };
+  visit(snapshot.errors);
+  visit(snapshot.infos);
+  visit(snapshot.warnings);
+  visit(snapshot.apiResponses);
+  facts.tally = tallyMissingFields(snapshot);
+  return facts;
 }
 
 void appendCount(std::string& out, std::string_view kind, std::uint64_t count,
@@ -206,7 +486,7 @@ void appendTitleCounts(std::string& out,
   out += "</p>\n";
 }
 
-void appendHeader(std::string& out, const LogSnapshot& snapshot) {
+void appendHeader(std::string& out, const LogSnapshot& snapshot, const LogFacts& facts) {
   out += "<header><h1>Log report</h1>\n<ul class=\"counts\">";
   appendCount(out, "responses", snapshot.apiResponses.size(), "API responses");
   appendCount(out, "warnings", snapshot.warnings.size(), "warnings");
@@ -214,24 +494,12 @@ void appendHeader(std::string& out, const LogSnapshot& snapshot) {
   appendCount(out, "infos", snapshot.infos.size(), "infos");
   appendCount(out, "dropped", snapshot.dropped.total(), "dropped");
   out += "</ul>\n";
-
   appendTitleCounts(out, snapshot.apiResponses);
-  std::optional<Date> first, last;
-  const auto widen = [&](const auto& list) {
-    for (const auto& entry : list) {
-      if (!first || entry.timestamp() < *first) first = entry.timestamp();
-      if (!last || entry.timestamp() > *last) last = entry.timestamp();
-    }
-  };
-  widen(snapshot.errors);
-  widen(snapshot.infos);
-  widen(snapshot.warnings);
-  widen(snapshot.apiResponses);
-  if (first) {
+  if (facts.first) {
     out += "<p class=\"period\">From ";
-    appendTime(out, *first);
+    appendTime(out, *facts.first);
     out += " to ";
-    appendTime(out, *last);
+    appendTime(out, *facts.last);
     out += "</p>\n";
   }
   if (snapshot.dropped.total() != 0) {
@@ -243,73 +511,349 @@ void appendHeader(std::string& out, const LogSnapshot& snapshot) {
            std::to_string(dropped.errors) + " errors, " + std::to_string(dropped.infos) +
            " infos.</p>\n";
   }
-  out +=
-      "<input id=\"filter\" type=\"search\" placeholder=\"Filter entries (any text)\" "
-      "aria-label=\"Filter entries\">\n</header>\n";
+  out += "</header>\n";
 }
 
-void appendErrors(std::string& out, const std::vector<DTODataSourceLoggedError>& errors) {
-  appendSectionStart(out, "errors", "Errors", errors.size());
-  for (const auto& entry : errors) {
-    out += "<div class=\"entry error\">";
-    if (const auto description = describeError(entry.error())) {
-      out += "<span class=\"title\">";
-      appendEscaped(out, description->typeName);
-      out += "</span>: ";
-      appendEscaped(out, description->message);
-    } else {
-      out += "<span class=\"title\">(no error object)</span>";
-    }
-    appendTime(out, entry.timestamp());
-    appendWhere(out, entry);
-    out += "</div>\n";
+// A bar of `share` (0 to 1) of its full width.
+void appendBar(std::string& out, double share) {
+  out +=
+      "<svg viewBox=\"0 0 100 10\" width=\"160\" height=\"10\" preserveAspectRatio=\"none\" "
+      "aria-hidden=\"true\"><rect width=\"100\" height=\"10\" fill=\"#eef0f5\"/><rect width=\"";
+  appendTenths(out, 100 * share);
+  out += "\" height=\"10\" fill=\"#d08a00\"/></svg>";
+}
+
+void appendTally(std::string& out, const FieldTally& tally) {
+  out += "<section id=\"tally\"><h2>Missing or empty fields</h2>\n";
+  if (tally.lines.empty()) {
+    out += "<p class=\"note\">No empty-field warning names a field.</p>\n</section>\n";
+    return;
   }
+  out +=
+      "<table class=\"tally\"><thead><tr><th>Type</th><th>Field</th><th class=\"num\">"
+      "Responses</th><th class=\"num\">Share</th><th>of the type's responses</th></tr></thead>"
+      "<tbody>\n";
+  for (std::size_t row = 0; row < tally.lines.size(); ++row) {
+    const FieldTallyLine& line = tally.lines[row];
+    out += "<tr data-row=\"" + std::to_string(row) + "\" tabindex=\"0\"><td>";
+    appendEscaped(out, line.recordType);
+    out += "</td><td><code>";
+    appendEscaped(out, line.path.empty() ? std::string_view("(the response itself)") : line.path);
+    out += "</code></td><td class=\"num\">" + std::to_string(line.responses) +
+           "</td><td class=\"num\">";
+    appendTenths(out, 100 * line.share());
+    out += "%</td><td>";
+    appendBar(out, line.share());
+    out += " of " + std::to_string(line.typeResponses) + "</td></tr>\n";
+  }
+  out += "</tbody></table>\n";
+  if (tally.shortenedReports != 0) {
+    out += "<p class=\"note\">" + std::to_string(tally.shortenedReports) +
+           " reports stopped short at their bound: their further fields are not counted.</p>\n";
+  }
+  out += "<p class=\"note hidden\" id=\"field-note\"></p>\n</section>\n";
+}
+
+// Responses, warnings and errors per stretch of the log's time, as stacked bars; a stretch
+// with errors is marked in red across the chart's height.
+void appendTimeline(std::string& out, const LogSnapshot& snapshot, const LogFacts& facts) {
+  if (!facts.first) return;
+  constexpr std::size_t buckets = 60;
+  constexpr int width = 720, height = 90, barWidth = width / static_cast<int>(buckets);
+  struct Bucket {
+    std::uint64_t responses = 0, warnings = 0, errors = 0;
+  };
+  std::array<Bucket, buckets> counts{};
+  const auto span =
+      std::chrono::duration_cast<std::chrono::nanoseconds>(*facts.last - *facts.first);
+  const auto bucketOf = [&](Date time) {
+    const auto offset = std::chrono::duration_cast<std::chrono::nanoseconds>(time - *facts.first);
+    if (span.count() <= 0) return std::size_t{0};
+    const long double at = static_cast<long double>(offset.count()) / span.count();
+    return std::min(buckets - 1, static_cast<std::size_t>(at * buckets));
+  };
+  for (const auto& entry : snapshot.apiResponses) ++counts[bucketOf(entry.timestamp())].responses;
+  for (const auto& entry : snapshot.warnings) ++counts[bucketOf(entry.timestamp())].warnings;
+  for (const auto& entry : snapshot.errors) ++counts[bucketOf(entry.timestamp())].errors;
+  std::uint64_t highest = 1;
+  for (const Bucket& b : counts) highest = std::max({highest, b.responses + b.warnings, b.errors});
+  const auto scaled = [&](std::uint64_t count) {
+    if (count == 0) return 0;
+    return std::max(2, static_cast<int>(static_cast<double>(count) * height / highest));
+  };
+  const auto rect = [&](int x, int y, int w, int h, std::string_view fill) {
+    out += "<rect x=\"" + std::to_string(x) + "\" y=\"" + std::to_string(y) + "\" width=\"" +
+           std::to_string(w) + "\" height=\"" + std::to_string(h) + "\" fill=\"";
+    out += fill;
+    out += "\"/>";
+  };
+
+  out += "<section id=\"timeline\"><h2>Timeline</h2>\n<div class=\"timeline\">";
+  out += "<svg viewBox=\"0 0 " + std::to_string(width) + " " + std::to_string(height + 2) +
+         "\" role=\"img\" aria-label=\"Entries over time\">";
+  for (std::size_t i = 0; i < buckets; ++i) {
+    const Bucket& b = counts[i];
+    const int x = static_cast<int>(i) * barWidth;
+    out += "<g><title>";
+    out += std::to_string(b.responses) + " responses, " + std::to_string(b.warnings) +
+           " warnings, " + std::to_string(b.errors) + " errors</title>";
+    if (b.errors != 0) rect(x, 0, barWidth, height, "#f6d5d2");
+    const int r = scaled(b.responses), w = scaled(b.warnings);
+    rect(x + 1, height - r, barWidth - 2, r, "#2e8b57");
+    rect(x + 1, height - r - w, barWidth - 2, w, "#d08a00");
+    if (b.errors != 0) {
+      const int e = std::max(6, scaled(b.errors));
+      rect(x + barWidth / 4, height - e, barWidth / 2, e, "#b3261e");
+    }
+    out += "</g>";
+  }
+  out += "<line x1=\"0\" y1=\"" + std::to_string(height) + "\" x2=\"" + std::to_string(width) +
+         "\" y2=\"" + std::to_string(height) + "\" stroke=\"#8a90a0\"/></svg>\n";
+  out += "<div class=\"legend\">";
+  appendTime(out, *facts.first);
+  out += " to ";
+  appendTime(out, *facts.last);
+  out += ", highest bar " + std::to_string(highest) + " entries";
+  out += "<i style=\"background:#2e8b57\"></i>responses " +
+         std::to_string(snapshot.apiResponses.size());
+  out += "<i style=\"background:#d08a00\"></i>warnings " + std::to_string(snapshot.warnings.size());
+  out += "<i style=\"background:#b3261e\"></i><b>errors " + std::to_string(snapshot.errors.size()) +
+         "</b></div></div>\n</section>\n";
+}
+
+void appendSection(std::string& out, std::string_view id, std::string_view heading,
+                   std::size_t count) {
+  out += "<section id=\"";
+  out += id;
+  out += "\" data-count=\"" + std::to_string(count) + "\"><h2>";
+  out += heading;
+  out += " <small>(<span class=\"shown\"></span>" + std::to_string(count) + ")</small></h2>";
+  out += "<div class=\"list\"></div><button class=\"more\" type=\"button\" hidden></button>";
   out += "</section>\n";
+}
+
+// The page's data: JSON arrays, one per entry, written by section into compressed blocks. The
+// first part is each section's first block (what the page shows before anything else), the
+// rest part all the others.
+class DataWriter {
+ public:
+  enum class Part { first, rest };
+
+  DataWriter(Page& page, Date epoch, Part part) : page_(page), epoch_(epoch), part_(part) {}
+
+  // An entry's time in milliseconds after the epoch.
+  void time(std::string& out, Date time) const {
+    appendNumber(out, std::chrono::floor<std::chrono::milliseconds>(time - epoch_).count());
+  }
+
+  // Calls appendEntry(json, i) for each index of this part, comma-separated: the first block
+  // holds `firstCount` entries, later ones about blockBytes of text each.
+  template <class AppendEntry>
+  void blocks(std::string_view section, std::size_t count, std::size_t firstCount,
+              AppendEntry&& appendEntry) {
+    const std::size_t from = part_ == Part::first ? 0 : std::min(firstCount, count);
+    const std::size_t to = part_ == Part::first ? std::min(firstCount, count) : count;
+    std::string json;
+    std::size_t start = from;
+    for (std::size_t i = from; i < to; ++i) {
+      json += json.empty() ? '[' : ',';
+      appendEntry(json, i);
+      if (json.size() >= blockBytes || i + 1 == to) {
+        json += ']';
+        write(section, start, json);
+        json.clear();
+        start = i + 1;
+      }
+    }
+  }
+
+ private:
+  void write(std::string_view section, std::size_t start, std::string_view json) {
+    std::string& out = page_.text();
+    out += part_ == Part::first ? "<script type=\"application/x-gzip-base64\" class=\"data first\""
+                                : "<script type=\"application/x-gzip-base64\" class=\"data\"";
+    out += " data-section=\"";
+    out += section;
+    out += "\" data-start=\"" + std::to_string(start) + "\">";
+    detail::appendGzipBase64(out, json);
+    out += "</script>\n";
+    page_.spill();
+  }
+
+  Page& page_;
+  Date epoch_;
+  Part part_;
+};
+
+void appendPlace(std::string& out, const LogFacts& facts, const auto& entry) {
+  appendNumber(out, static_cast<std::int64_t>(
+                        facts.places.at({entry.file(), entry.line(), entry.function()})));
 }
 
 template <class Message>
-void appendMessages(std::string& out, std::string_view id, std::string_view heading,
-                    std::string_view cssClass, const std::vector<Message>& messages) {
-  appendSectionStart(out, id, heading, messages.size());
-  for (const auto& entry : messages) {
-    out += "<div class=\"entry ";
-    out += cssClass;
-    out += "\"><span class=\"title\">";
-    appendEscaped(out, entry.title());
-    out += "</span>";
-    appendTime(out, entry.timestamp());
-    appendWhere(out, entry);
-    entry.detail().visit([&](const auto& detail) {
-      if constexpr (requires { detail.oldJSON; }) {
-        out += "<details><summary>diff</summary>";
-        appendJSONBlock(out, detail.oldJSON);
-        appendJSONBlock(out, detail.newJSON);
-        out += "</details>";
-      } else {
-        appendLines(out, detail.text);
-      }
-    });
-    out += "</div>\n";
-  }
-  out += "</section>\n";
+void appendMessage(std::string& out, const DataWriter& data, const LogFacts& facts,
+                   const Message& entry) {
+  out += '[';
+  detail::appendJSONString(out, entry.title());
+  out += ',';
+  data.time(out, entry.timestamp());
+  out += ',';
+  appendPlace(out, facts, entry);
+  out += ',';
+  entry.detail().visit([&](const auto& payload) {
+    if constexpr (requires { payload.oldJSON; }) {
+      out += '[';
+      detail::appendJSONString(out, prettyJSON(payload.oldJSON));
+      out += ',';
+      detail::appendJSONString(out, prettyJSON(payload.newJSON));
+      out += ']';
+    } else {
+      detail::appendJSONString(out, payload.text);
+    }
+  });
 }
 
-void appendResponses(std::string& out,
-                     const std::vector<DTODataSourceLoggedAPIResponse>& responses) {
-  appendSectionStart(out, "responses", "API responses", responses.size());
-  for (const auto& entry : responses) {
-    out += "<details class=\"entry response\"><summary><span class=\"title\">";
-    appendEscaped(out, entry.title());
-    out += "</span>";
-    appendTag(out, "id", "id ", entry.id());
-    appendTag(out, "widget", "widget ", entry.widgetType());
-    appendTag(out, "action", "action ", entry.actionKey());
-    appendTime(out, entry.timestamp());
-    out += "</summary>";
-    appendJSONBlock(out, entry.apiJSON());
-    out += "</details>\n";
+// Where each warning's response is (its index among the responses, -1 for none) and which
+// tally rows it counts in.
+struct WarningLinks {
+  std::vector<std::int64_t> response;
+  std::vector<std::vector<std::size_t>> rows;
+};
+
+WarningLinks linksOf(const LogSnapshot& snapshot, const FieldTally& tally) {
+  std::map<std::pair<std::string_view, std::string_view>, std::size_t> byTitleAndId;
+  for (std::size_t i = 0; i < snapshot.apiResponses.size(); ++i) {
+    const auto& response = snapshot.apiResponses[i];
+    byTitleAndId[{response.title(), response.id()}] = i;
   }
-  out += "</section>\n";
+  std::map<std::pair<std::string_view, std::string_view>, std::size_t> rowOf;
+  for (std::size_t row = 0; row < tally.lines.size(); ++row) {
+    rowOf[{tally.lines[row].recordType, tally.lines[row].path}] = row;
+  }
+  WarningLinks links;
+  links.response.assign(snapshot.warnings.size(), -1);
+  links.rows.resize(snapshot.warnings.size());
+  for (std::size_t w = 0; w < snapshot.warnings.size(); ++w) {
+    const auto root = detail::emptyFieldReportRoot(snapshot.warnings[w]);
+    if (!root) continue;
+    if (root->id) {
+      if (auto it = byTitleAndId.find({root->recordType, *root->id}); it != byTitleAndId.end()) {
+        links.response[w] = static_cast<std::int64_t>(it->second);
+      }
+    }
+    for (const std::string& path : detail::reportedPaths(snapshot.warnings[w], root->text).paths) {
+      if (auto it = rowOf.find({root->recordType, path}); it != rowOf.end()) {
+        links.rows[w].push_back(it->second);
+      }
+    }
+  }
+  return links;
+}
+
+void appendData(Page& page, const LogSnapshot& snapshot, const LogFacts& facts,
+                const WarningLinks& links, DataWriter::Part part) {
+  DataWriter data(page, facts.first.value_or(Date{}), part);
+  std::vector<const std::tuple<std::string_view, std::int64_t, std::string_view>*> places(
+      facts.places.size());
+  for (const auto& [place, index] : facts.places) places[index] = &place;
+  data.blocks("places", places.size(), places.size(), [&](std::string& out, std::size_t i) {
+    const auto& [file, line, function] = *places[i];
+    out += '[';
+    detail::appendJSONString(out, file);
+    out += ',';
+    appendNumber(out, line);
+    out += ',';
+    detail::appendJSONString(out, shortFunctionName(function));
+    out += ',';
+    detail::appendJSONString(out, function);
+    out += ']';
+  });
+  data.blocks("errors", snapshot.errors.size(), firstBlockEntries,
+              [&](std::string& out, std::size_t i) {
+                const auto& entry = snapshot.errors[i];
+                const auto description = describeError(entry.error());
+                out += '[';
+                if (description) {
+                  detail::appendJSONString(out, description->typeName);
+                  out += ',';
+                  detail::appendJSONString(out, description->message);
+                } else {
+                  out += "null,null";
+                }
+                out += ',';
+                data.time(out, entry.timestamp());
+                out += ',';
+                appendPlace(out, facts, entry);
+                out += ']';
+              });
+  data.blocks("warnings", snapshot.warnings.size(), firstBlockEntries,
+              [&](std::string& out, std::size_t i) {
+                appendMessage(out, data, facts, snapshot.warnings[i]);
+                out += ',';
+                appendNumber(out, links.response[i]);
+                out += ",[";
+                for (std::size_t r = 0; r < links.rows[i].size(); ++r) {
+                  if (r != 0) out += ',';
+                  appendNumber(out, static_cast<std::int64_t>(links.rows[i][r]));
+                }
+                out += "]]";
+              });
+  data.blocks("responses", snapshot.apiResponses.size(), firstBlockEntries,
+              [&](std::string& out, std::size_t i) {
+                const auto& entry = snapshot.apiResponses[i];
+                out += '[';
+                for (const std::string* text :
+                     {&entry.title(), &entry.id(), &entry.widgetType(), &entry.actionKey()}) {
+                  detail::appendJSONString(out, *text);
+                  out += ',';
+                }
+                data.time(out, entry.timestamp());
+                out += ',';
+                detail::appendJSONString(out, prettyJSON(entry.apiJSON()));
+                out += ']';
+              });
+  data.blocks("infos", snapshot.infos.size(), firstBlockEntries,
+              [&](std::string& out, std::size_t i) {
+                appendMessage(out, data, facts, snapshot.infos[i]);
+                out += ']';
+              });
+}
+
+void writePage(Page& page, const LogSnapshot& snapshot) {
+  const LogFacts facts = factsOf(snapshot);
+  std::string& out = page.text();
+  out += pageStart;
+  out += "<body data-epoch=\"";
+  if (facts.first) {
+    appendNumber(
+        out,
+        std::chrono::floor<std::chrono::milliseconds>(facts.first->time_since_epoch()).count());
+  } else {
+    out += '0';
+  }
+  out += "\">\n";
+  appendHeader(out, snapshot, facts);
+  out += "<main>\n";
+  appendTally(out, facts.tally);
+  appendTimeline(out, snapshot, facts);
+  out += helpText;
+  out +=
+      "<div class=\"bar-filter\"><input id=\"filter\" type=\"search\" placeholder=\"Filter entries "
+      "(any text)\" aria-label=\"Filter entries\"></div>\n<noscript><p class=\"note\">The entries "
+      "are shown by the page's script: allow scripts to see them.</p></noscript>\n";
+  appendSection(out, "errors", "Errors", snapshot.errors.size());
+  appendSection(out, "warnings", "Warnings", snapshot.warnings.size());
+  appendSection(out, "responses", "API responses", snapshot.apiResponses.size());
+  appendSection(out, "infos", "Infos", snapshot.infos.size());
+  out += "</main>\n";
+  page.spill();
+  // The script comes after the first blocks, so that it shows them while the rest is read.
+  const WarningLinks links = linksOf(snapshot, facts.tally);
+  appendData(page, snapshot, facts, links, DataWriter::Part::first);
+  page.text() += pageScript;
+  appendData(page, snapshot, facts, links, DataWriter::Part::rest);
+  page.text() += pageEnd;
+  page.spill();
 }
 
 [[noreturn]] void failOn(const std::filesystem::path& path, std::string_view action) {
@@ -320,27 +864,28 @@ void appendResponses(std::string& out,
 }  // namespace
 
 std::string renderLogReport(const LogSnapshot& snapshot) {
-  std::string out(pageStart);
-  appendHeader(out, snapshot);
-  out += "<main>\n";
-  appendErrors(out, snapshot.errors);
-  appendMessages(out, "warnings", "Warnings", "warning", snapshot.warnings);
-  appendResponses(out, snapshot.apiResponses);
-  appendMessages(out, "infos", "Infos", "info", snapshot.infos);
-  out += "</main>\n";
-  out += pageEnd;
-  return out;
+  Page page(nullptr);
+  writePage(page, snapshot);
+  return std::move(page.text());
+}
+
+void writeLogReport(std::ostream& out, const LogSnapshot& snapshot) {
+  Page page(&out);
+  writePage(page, snapshot);
+}
+
+void writeLogReportFile(const LogSnapshot& snapshot, const std::filesystem::path& html) {
+  std::ofstream out(html, std::ios::binary | std::ios::trunc);
+  if (!out) failOn(html, "write the report");
+  writeLogReport(out, snapshot);
+  out.close();
+  if (!out) failOn(html, "write the report");
 }
 
 void writeLogReportFile(const std::filesystem::path& jsonLines, const std::filesystem::path& html) {
   std::ifstream in(jsonLines, std::ios::binary);
   if (!in) failOn(jsonLines, "read the log");
-  const std::string page = renderLogReport(readJSONLines(in));
-  std::ofstream out(html, std::ios::binary | std::ios::trunc);
-  if (!out) failOn(html, "write the report");
-  out.write(page.data(), static_cast<std::streamsize>(page.size()));
-  out.close();
-  if (!out) failOn(html, "write the report");
+  writeLogReportFile(readJSONLines(in), html);
 }
 
 }  // namespace ombrix::hostkit

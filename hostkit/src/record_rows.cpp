@@ -2,41 +2,45 @@
 
 #include <string>
 
-#include <boost/json/serialize.hpp>
-
 #include "ombrix/json/decoder_error.hpp"
 #include "ombrix/json/parse.hpp"
 
 namespace ombrix::hostkit::detail {
 
-boost::json::value columnAsBool(const SqliteStatement& row, int column) {
-  if (row.columnType(column) != SqliteType::integer) return row.columnValue(column);
-  return row.columnInteger(column) != 0;
+namespace {
+
+std::string_view kindName(SqliteType type) {
+  switch (type) {
+    case SqliteType::integer: return "an INTEGER";
+    case SqliteType::real: return "a REAL";
+    case SqliteType::text: return "TEXT";
+    case SqliteType::blob: return "a BLOB";
+    case SqliteType::null: return "NULL";
+  }
+  return "a value";
 }
 
-boost::json::value columnAsParsedJSON(const SqliteStatement& row, int column) {
-  if (row.columnType(column) != SqliteType::text) return row.columnValue(column);
-  const std::string_view text = row.columnText(column);
-  if (text.empty() || (text.front() != '[' && text.front() != '{')) {
-    return row.columnValue(column);
+}  // namespace
+
+void raiseColumnKind(const SqliteStatement& row, int column, std::string_view expected) {
+  std::string found(kindName(row.columnType(column)));
+  if (row.columnType(column) == SqliteType::integer) {
+    found += " " + std::to_string(row.columnInteger(column));
+  } else if (row.columnType(column) == SqliteType::real) {
+    found += " " + std::to_string(row.columnReal(column));
   }
-  try {
-    return json::parse(text);
-  } catch (const json::ParseError& error) {
-    throw StoreError(StoreErrc::invalidRow, error.what(), {}, std::string(row.columnName(column)));
-  }
+  throw StoreError(StoreErrc::invalidRow, "expected " + std::string(expected) + ", found " + found,
+                   {}, std::string(row.columnName(column)));
 }
 
-void raiseUndecodableRow(const std::exception& error, const boost::json::object& row) {
-  std::string id;
-  if (const boost::json::value* value = row.if_contains("id")) {
-    id = value->is_string() ? std::string(value->get_string()) : boost::json::serialize(*value);
-  }
-  std::string column;
+void raiseUndecodableColumn(const std::exception& error, std::string_view column) {
+  std::string place(column);
   if (const auto* decoding = dynamic_cast<const json::DecoderError*>(&error)) {
-    column = decoding->codingPath();
+    const std::string& path = decoding->codingPath();
+    if (!path.empty()) place += (path.front() == '[' ? "" : ".") + path;
+    throw StoreError(StoreErrc::invalidRow, decoding->reason(), {}, std::move(place));
   }
-  throw StoreError(StoreErrc::invalidRow, error.what(), std::move(id), std::move(column));
+  throw StoreError(StoreErrc::invalidRow, error.what(), {}, std::move(place));
 }
 
 }  // namespace ombrix::hostkit::detail

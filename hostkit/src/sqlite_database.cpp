@@ -2,6 +2,7 @@
 
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <string>
 #include <utility>
 
@@ -11,11 +12,22 @@ namespace ombrix::hostkit {
 
 namespace {
 
+constexpr std::string_view busyReason =
+    "the database is busy: another connection held its lock beyond the busy timeout";
+
 [[noreturn]] void raise(sqlite3* db, StoreErrc code, std::string_view what) {
   std::string message(what);
   message += ": ";
   message += db != nullptr ? sqlite3_errmsg(db) : "out of memory";
   throw StoreError(code, std::move(message));
+}
+
+// A failed statement's error: busy (with what was being run) or sqlFailed.
+[[noreturn]] void raiseFailure(sqlite3* db, int result, std::string_view what) {
+  if ((result & 0xff) == SQLITE_BUSY) {
+    raise(db, StoreErrc::busy, std::string(busyReason) + " (" + std::string(what) + ")");
+  }
+  raise(db, StoreErrc::sqlFailed, what);
 }
 
 void check(sqlite3* db, int result, std::string_view what) {
@@ -35,8 +47,6 @@ SqliteStatement::SqliteStatement(sqlite3* db, std::string_view sql) : db_(db) {
 }
 
 SqliteStatement::~SqliteStatement() { sqlite3_finalize(statement_); }
-
-void SqliteStatement::fail(std::string_view what) const { raise(db_, StoreErrc::sqlFailed, what); }
 
 void SqliteStatement::bindNull(int parameter) {
   check(db_, sqlite3_bind_null(statement_, parameter), "bind");
@@ -64,12 +74,21 @@ void SqliteStatement::bindTextCopy(int parameter, std::string_view text) {
         "bind");
 }
 
+void SqliteStatement::bindBlobCopy(int parameter, std::span<const std::uint8_t> bytes) {
+  // A zero-length blob needs a pointer that is not null, or SQLite binds NULL.
+  static constexpr std::uint8_t none = 0;
+  check(db_,
+        sqlite3_bind_blob64(statement_, parameter, bytes.empty() ? &none : bytes.data(),
+                            static_cast<sqlite3_uint64>(bytes.size()), SQLITE_TRANSIENT),
+        "bind");
+}
+
 bool SqliteStatement::step() {
   const int result = sqlite3_step(statement_);
   if (result == SQLITE_ROW) return true;
   if (result == SQLITE_DONE) return false;
   sqlite3_reset(statement_);  // keeps a failed statement usable, and sets the message
-  fail("cannot run " + std::string(sql()));
+  raiseFailure(db_, result, "cannot run " + std::string(sql()));
 }
 
 void SqliteStatement::reset() noexcept { sqlite3_reset(statement_); }
@@ -81,8 +100,8 @@ std::string_view SqliteStatement::columnName(int column) const noexcept {
   return name != nullptr ? name : "";
 }
 
-SqliteType SqliteStatement::columnType(int column) const noexcept {
-  switch (sqlite3_column_type(statement_, column)) {
+SqliteType SqliteValue::type() const noexcept {
+  switch (sqlite3_value_type(value_)) {
     case SQLITE_INTEGER: return SqliteType::integer;
     case SQLITE_FLOAT: return SqliteType::real;
     case SQLITE_TEXT: return SqliteType::text;
@@ -91,22 +110,45 @@ SqliteType SqliteStatement::columnType(int column) const noexcept {
   }
 }
 
-std::int64_t SqliteStatement::columnInteger(int column) const noexcept {
-  return sqlite3_column_int64(statement_, column);
-}
+std::int64_t SqliteValue::integer() const noexcept { return sqlite3_value_int64(value_); }
 
-double SqliteStatement::columnReal(int column) const noexcept {
-  return sqlite3_column_double(statement_, column);
-}
+double SqliteValue::real() const noexcept { return sqlite3_value_double(value_); }
 
-std::string_view SqliteStatement::columnText(int column) const noexcept {
-  // The pointer first, then the size (SQLite's documented order); a BLOB gives its bytes.
-  const void* bytes = columnType(column) == SqliteType::text
-                          ? static_cast<const void*>(sqlite3_column_text(statement_, column))
-                          : sqlite3_column_blob(statement_, column);
-  const auto size = static_cast<std::size_t>(sqlite3_column_bytes(statement_, column));
+std::string_view SqliteValue::text() const noexcept {
+  // The pointer first, then the size (SQLite's documented order).
+  const void* bytes = sqlite3_value_text(value_);
+  const auto size = static_cast<std::size_t>(sqlite3_value_bytes(value_));
   return bytes != nullptr ? std::string_view(static_cast<const char*>(bytes), size)
                           : std::string_view();
+}
+
+std::span<const std::uint8_t> SqliteValue::blob() const noexcept {
+  const void* bytes = sqlite3_value_blob(value_);
+  const auto size = static_cast<std::size_t>(sqlite3_value_bytes(value_));
+  return bytes != nullptr ? std::span(static_cast<const std::uint8_t*>(bytes), size)
+                          : std::span<const std::uint8_t>();
+}
+
+// A column read through its value: one lookup of the column (and one check of the connection's
+// state) rather than one per call.
+SqliteValue SqliteStatement::value(int column) const noexcept {
+  return SqliteValue(sqlite3_column_value(statement_, column));
+}
+
+SqliteType SqliteStatement::columnType(int column) const noexcept { return value(column).type(); }
+
+std::int64_t SqliteStatement::columnInteger(int column) const noexcept {
+  return value(column).integer();
+}
+
+double SqliteStatement::columnReal(int column) const noexcept { return value(column).real(); }
+
+std::string_view SqliteStatement::columnText(int column) const noexcept {
+  return value(column).text();
+}
+
+std::span<const std::uint8_t> SqliteStatement::columnBlob(int column) const noexcept {
+  return value(column).blob();
 }
 
 boost::json::value SqliteStatement::columnValue(int column) const {
@@ -134,7 +176,10 @@ std::string_view SqliteStatement::sql() const noexcept {
 }
 
 SqliteDatabase::SqliteDatabase(std::string path, SqliteOptions options) : path_(std::move(path)) {
-  const int flags = SQLITE_OPEN_READWRITE | (options.create ? SQLITE_OPEN_CREATE : 0);
+  // No mutex of SQLite's own: a connection is used by one thread at a time (the store holds
+  // its lock around every use), and SQLite's lock would be taken again by every column read.
+  const int flags =
+      SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX | (options.create ? SQLITE_OPEN_CREATE : 0);
   const int opened = sqlite3_open_v2(path_.c_str(), &db_, flags, nullptr);
   try {
     if (opened != SQLITE_OK) raise(db_, StoreErrc::openFailed, "cannot open " + path_);
@@ -163,12 +208,17 @@ SqliteDatabase::~SqliteDatabase() { sqlite3_close(db_); }
 void SqliteDatabase::execute(std::string_view sql) {
   char* message = nullptr;
   const std::string text(sql);
-  if (sqlite3_exec(db_, text.c_str(), nullptr, nullptr, &message) != SQLITE_OK) {
+  const int result = sqlite3_exec(db_, text.c_str(), nullptr, nullptr, &message);
+  if (result != SQLITE_OK) {
     std::string reason = "cannot run " + text + ": " + (message != nullptr ? message : "");
     sqlite3_free(message);
-    throw StoreError(StoreErrc::sqlFailed, std::move(reason));
+    if ((result & 0xff) == SQLITE_BUSY) reason = std::string(busyReason) + " (" + reason + ")";
+    throw StoreError((result & 0xff) == SQLITE_BUSY ? StoreErrc::busy : StoreErrc::sqlFailed,
+                     std::move(reason));
   }
 }
+
+std::int64_t SqliteDatabase::changes() const noexcept { return sqlite3_changes64(db_); }
 
 void SqliteDatabase::attach(const std::string& path, std::string_view schema) {
   SqliteStatement attach(db_, "ATTACH DATABASE ? AS " + sqlIdentifier(schema));
@@ -185,14 +235,18 @@ bool SqliteDatabase::hasSchema(std::string_view schema) {
   return list.step();
 }
 
-std::string sqlIdentifier(std::string_view name) {
+bool isWordName(std::string_view name) noexcept {
   const auto isWordCharacter = [](char c) {
     return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_';
   };
-  bool plain = !name.empty() && !(name.front() >= '0' && name.front() <= '9') &&
-               sqlite3_keyword_check(name.data(), static_cast<int>(name.size())) == 0;
-  for (const char c : name) plain = plain && isWordCharacter(c);
-  if (plain) return std::string(name);
+  return !name.empty() && !(name.front() >= '0' && name.front() <= '9') &&
+         std::all_of(name.begin(), name.end(), isWordCharacter);
+}
+
+std::string sqlIdentifier(std::string_view name) {
+  if (isWordName(name) && sqlite3_keyword_check(name.data(), static_cast<int>(name.size())) == 0) {
+    return std::string(name);
+  }
   std::string quoted = "\"";
   for (const char c : name) {
     if (c == '"') quoted += '"';

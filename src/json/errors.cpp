@@ -2,6 +2,7 @@
 #include <charconv>
 #include <string>
 
+#include "ombrix/detail/named_error_category.hpp"
 #include "ombrix/detail/utf8.hpp"
 #include "ombrix/json/decoder_error.hpp"
 #include "ombrix/json/detail/coding_path_error.hpp"
@@ -11,27 +12,12 @@
 
 namespace ombrix {
 
-namespace {
-
-class NamedCategory : public std::error_category {
- public:
-  using Messages = std::string (*)(int);
-  constexpr NamedCategory(const char* name, Messages messages) noexcept
-      : name_(name), messages_(messages) {}
-  [[nodiscard]] const char* name() const noexcept override { return name_; }
-  [[nodiscard]] std::string message(int code) const override { return messages_(code); }
-
- private:
-  const char* name_;
-  Messages messages_;
-};
-
-}  // namespace
+using detail::NamedErrorCategory;
 
 namespace json {
 
 const std::error_category& encoderCategory() noexcept {
-  static const NamedCategory category("JSONEncoder", [](int code) -> std::string {
+  static const NamedErrorCategory category("JSONEncoder", [](int code) -> std::string {
     switch (static_cast<EncoderErrc>(code)) {
       case EncoderErrc::invalidValue: return "invalid value";
       case EncoderErrc::invalidText: return "text is not valid UTF-8";
@@ -42,7 +28,7 @@ const std::error_category& encoderCategory() noexcept {
 }
 
 const std::error_category& decoderCategory() noexcept {
-  static const NamedCategory category("JSONDecoder", [](int code) -> std::string {
+  static const NamedErrorCategory category("JSONDecoder", [](int code) -> std::string {
     switch (static_cast<DecoderErrc>(code)) {
       case DecoderErrc::typeMismatch: return "type mismatch";
       case DecoderErrc::keyNotFound: return "key not found";
@@ -55,7 +41,7 @@ const std::error_category& decoderCategory() noexcept {
 }
 
 const std::error_category& parserCategory() noexcept {
-  static const NamedCategory category("JSONParser", [](int code) -> std::string {
+  static const NamedErrorCategory category("JSONParser", [](int code) -> std::string {
     switch (static_cast<ParseErrc>(code)) {
       case ParseErrc::syntaxError: return "syntax error";
       case ParseErrc::notObjectOrArray: return "the top level is neither an object nor an array";

@@ -211,7 +211,7 @@ DefaultsFileLock::~DefaultsFileLock() {
   if (fd_ >= 0) ::close(fd_);  // releases the lock
 }
 
-void replaceWholeFile(const fs::path& file, std::string_view contents) {
+void replaceWholeFile(const fs::path& file, std::string_view contents, FlushCall flush) {
   const fs::path directory = directoryOf(file);
   std::string pattern = besideFile(file, temporarySuffix).native();
   Descriptor fd(::mkostemp(pattern.data(), O_CLOEXEC));
@@ -224,11 +224,11 @@ void replaceWholeFile(const fs::path& file, std::string_view contents) {
     }
   }
   if (auto error = writeAll(fd.get(), contents)) failStep("write", temporary.path(), error);
-  if (::fsync(fd.get()) != 0) failStep("flush", temporary.path(), lastError());
+  if (flush(fd.get()) != 0) failStep("flush", temporary.path(), lastError());
   if (auto error = fd.close()) failStep("write", temporary.path(), error);
   if (auto error = temporary.renameTo(file)) failStep("rename a temporary file to", file, error);
   const Descriptor directoryFd(::open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-  if (directoryFd.get() < 0 || ::fsync(directoryFd.get()) != 0) {
+  if (directoryFd.get() < 0 || flush(directoryFd.get()) != 0) {
     failStep("flush the directory", directory, lastError());
   }
 }

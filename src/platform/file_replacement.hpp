@@ -15,6 +15,8 @@
 #include <string>
 #include <string_view>
 
+#include <unistd.h>
+
 namespace ombrix::detail {
 
 // The whole regular file, or nullopt when nothing is at the path. Throws UserDefaultsError:
@@ -54,8 +56,11 @@ class DefaultsFileLock {
 // the same directory, flushes it to disk, renames it over `file` and flushes the directory. A
 // replaced file's permissions are kept (a new file is private to its owner). On failure
 // `file` is untouched (unless only the last flush failed) and the temporary file is removed.
-// Throws UserDefaultsError (writeFailed).
-void replaceWholeFile(const std::filesystem::path& file, std::string_view contents);
+// Throws UserDefaultsError (writeFailed). `flush` is fsync(2); a test passes its own to see
+// each flush and what is on disk at that moment.
+using FlushCall = int (*)(int fd);
+void replaceWholeFile(const std::filesystem::path& file, std::string_view contents,
+                      FlushCall flush = ::fsync);
 
 // Removes the temporary files of `file` (a final target) that writers which died before their
 // rename left behind, if the lock is free; while another process holds it nothing is removed

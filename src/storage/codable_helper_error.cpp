@@ -2,22 +2,14 @@
 
 #include <string>
 
+#include "ombrix/detail/named_error_category.hpp"
+
 namespace ombrix {
 
-namespace {
-
-class CodableHelperCategory final : public std::error_category {
- public:
-  [[nodiscard]] const char* name() const noexcept override { return "CodableHelper"; }
-  [[nodiscard]] std::string message(int code) const override {
-    return code == 1 ? "Failed to convert JSON to dictionary" : "unknown CodableHelper error";
-  }
-};
-
-}  // namespace
-
 const std::error_category& codableHelperCategory() noexcept {
-  static const CodableHelperCategory category;
+  static const detail::NamedErrorCategory category("CodableHelper", [](int code) -> std::string {
+    return code == 1 ? "Failed to convert JSON to dictionary" : "unknown CodableHelper error";
+  });
   return category;
 }
 

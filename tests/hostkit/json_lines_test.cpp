@@ -111,6 +111,19 @@ TEST(JSONLines, ExportOfAnImportIsTheSameText) {
   EXPECT_EQ(exported(imported(text)), text);
 }
 
+// Every time the clock holds is written and read back, its first and last instant included.
+TEST(JSONLines, TimesAtTheEndsOfTheClockReadBack) {
+  for (const ombrix::Date time : {ombrix::Date::min(), ombrix::Date::max(), ombrix::Date{}}) {
+    SCOPED_TRACE(time.time_since_epoch().count());
+    RecordingDTODataSourceLogger logger;
+    logger.logAPIResponse("a-1", "Article", "{}", "card", "open", time, "r.cpp", 1, "fetch");
+    const std::string text = exported(logger.snapshot());
+    const LogSnapshot copy = imported(text);
+    ASSERT_EQ(copy.apiResponses.size(), 1u);
+    EXPECT_EQ(copy.apiResponses[0].updatedAt(), time);
+  }
+}
+
 TEST(JSONLines, AnImportedErrorCarriesTypeNameAndMessage) {
   const LogSnapshot copy = imported(exported(richSnapshot()));
   try {
@@ -215,6 +228,34 @@ INSTANTIATE_TEST_SUITE_P(
                  "member \"timestamp\" is not a time"},
         BadInput{"BadDate", header + infoWith("2026-12-24", "2026-02-30"), 2,
                  "member \"timestamp\" is not a time"},
+        BadInput{
+            "TimeAfterTheClock",
+            header + infoWith("2026-12-24T03:12:45.120000000Z", "9999-12-31T23:59:59.999999999Z"),
+            2,
+            "member \"timestamp\" is a time outside the clock's range (1677-09-21 to 2262-04-11)"},
+        BadInput{
+            "TimeJustAfterTheClock",
+            header + infoWith("2026-12-24T03:12:45.120000000Z", "2262-04-11T23:47:16.854775808Z"),
+            2, "outside the clock's range"},
+        BadInput{
+            "TimeBeforeTheClock",
+            header + infoWith("2026-12-24T03:12:45.120000000Z", "0000-01-01T00:00:00.000000000Z"),
+            2, "outside the clock's range"},
+        BadInput{
+            "TimeJustBeforeTheClock",
+            header + infoWith("2026-12-24T03:12:45.120000000Z", "1677-09-21T00:12:43.145224191Z"),
+            2, "outside the clock's range"},
+        BadInput{"MemberGivenTwice",
+                 header + infoWith(R"("title":"t",)", R"("title":"t","title":"u",)"), 2,
+                 "member \"title\" is given twice"},
+        BadInput{"MemberGivenTwiceOnceEscaped",
+                 header + infoWith(R"("title":"t",)", R"("title":"t","ti\u0074le":"u",)"), 2,
+                 "member \"title\" is given twice"},
+        BadInput{"MemberGivenTwiceInTheDetail",
+                 header + infoWith(R"("text":"x")", R"("text":"x","text":"y")"), 2,
+                 "member \"text\" is given twice"},
+        BadInput{"HeaderMemberGivenTwice", R"({"format":"ombrix-log","version":1,"version":1})", 1,
+                 "member \"version\" is given twice"},
         BadInput{"BadUUID", header + infoWith("0b6cfa5c-", "0b6cfa5x-"), 2,
                  "member \"id\" is not a UUID"},
         BadInput{"UnknownDetailCase", header + infoWith(R"("case":"simple")", R"("case":"rich")"),

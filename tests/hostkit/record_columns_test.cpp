@@ -1,11 +1,14 @@
 // The values bound straight from a record's description equal those bound from its
-// asDictionary() values, parameter by parameter, for every kind of member and edge value.
+// asDictionary() values, parameter by parameter, for every kind of member and edge value
+// (Data as its bytes, where the dictionary holds their Base64).
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <limits>
 #include <map>
+#include <span>
 #include <string>
 #include <variant>
 #include <vector>
@@ -17,6 +20,7 @@
 #include "hostkit/store_test_support.hpp"
 #include "ombrix/hostkit/record_columns.hpp"
 #include "ombrix/hostkit/sqlite_store.hpp"
+#include "ombrix/json/decode.hpp"
 #include "ombrix/json/parse.hpp"
 #include "ombrix/storage/as_dictionary.hpp"
 #include "ombrix/storage/insert_statement.hpp"
@@ -29,7 +33,8 @@ using StoreTest::Article;
 using StoreTest::Gauge;
 
 // What one parameter was given; nested values are compared as the JSON their text spells.
-using Bound = std::variant<std::monostate, std::int64_t, double, std::string, boost::json::value>;
+using Bound = std::variant<std::monostate, std::int64_t, double, std::string, boost::json::value,
+                           ombrix::Data>;
 
 struct RecordingSink {
   std::map<int, Bound> values;
@@ -38,6 +43,9 @@ struct RecordingSink {
   void real(int parameter, double value) { values[parameter] = value; }
   void text(int parameter, std::string_view value) { record(parameter, value); }
   void temporaryText(int parameter, std::string_view value) { record(parameter, value); }
+  void blob(int parameter, std::span<const std::uint8_t> bytes) {
+    values[parameter] = ombrix::Data(std::vector<std::uint8_t>(bytes.begin(), bytes.end()));
+  }
   void record(int parameter, std::string_view value) {
     if (!value.empty() && (value.front() == '[' || value.front() == '{')) {
       values[parameter] = ombrix::json::parse(value);
@@ -56,7 +64,11 @@ std::map<int, Bound> throughDictionary(const Record& record) {
   for (std::size_t i = 0; i < keys.size(); ++i) {
     const int parameter = static_cast<int>(i + 1);
     const std::string_view key = ombrix::stringValue(keys[i]);
-    if (const boost::json::value* value = dictionary.if_contains(key)) {
+    const auto& dataColumns = ombrix::hostkit::tableDefinition<Record>().dataColumns;
+    const boost::json::value* value = dictionary.if_contains(key);
+    if (value != nullptr && std::ranges::count(dataColumns, key) == 1) {
+      sink.values[parameter] = ombrix::json::decode<ombrix::Data>(*value);
+    } else if (value != nullptr) {
       ombrix::hostkit::bindJSONColumn(sink, parameter, *value, key, true);
     } else {
       sink.null(parameter);

@@ -5,10 +5,12 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <filesystem>
 #include <limits>
+#include <ostream>
 #include <ranges>
 #include <string>
 #include <vector>
@@ -36,9 +38,11 @@ class SqliteStoreTest : public testing::Test {
     return SqliteStore(path_, {.sqlite = {}, .now = [now] { return date(now); }});
   }
 
-  // The records as the store gives them back: updated_at is the time of the write.
+  // The records as the store gives them back: updated_at is the time of the write, in the
+  // order of their ids.
   static std::vector<Article> asWritten(std::vector<Article> records, double now = writeTime) {
     for (Article& record : records) record.updatedAt = date(now);
+    std::ranges::sort(records, {}, &Article::id);
     return records;
   }
 
@@ -61,7 +65,7 @@ TEST_F(SqliteStoreTest, TheTableHasTheIdColumnAndAllOthersAndCreatingItAgainChan
             (std::vector<std::string>{
                 "id TEXT PK", "widget_type TEXT", "action_key TEXT", "title TEXT",
                 "updated_at REAL", "views INTEGER", "score REAL", "pinned INTEGER",
-                "checksum INTEGER", "subtitle TEXT", "tags TEXT", "meta TEXT", "thumbnail TEXT"}));
+                "checksum INTEGER", "subtitle TEXT", "tags TEXT", "meta TEXT", "thumbnail BLOB"}));
   EXPECT_EQ(store.count<Article>(), 3);
 }
 
@@ -78,9 +82,10 @@ TEST_F(SqliteStoreTest, InsertedRecordsReadBackEqualWithTheStoresUpdatedAt) {
   EXPECT_EQ(store.find<Article>("a40"), std::nullopt);
 
   // The raw rows hold what SQLite stores: JSON text for nested values, 1 for true.
-  const auto rows = store.rows<Article>();
+  const auto rows = store.rows<Article>();  // a0, a1, a10, a11, ...
   ASSERT_EQ(rows.size(), written.size());
-  EXPECT_EQ(rows[2].at("tags").as_string(), R"([{"name":"tag0","weight":1.5},{"name":"tag1"}])");
+  EXPECT_EQ(rows[2].at("id").as_string(), "a10");
+  EXPECT_EQ(rows[12].at("tags").as_string(), R"([{"name":"tag0","weight":1.5},{"name":"tag1"}])");
   EXPECT_EQ(rows[1].at("pinned").as_int64(), 1);
   EXPECT_TRUE(rows[1].at("subtitle").is_null());
   EXPECT_EQ(rows[0].at("updated_at").as_double(), writeTime);
@@ -97,6 +102,7 @@ TEST_F(SqliteStoreTest, UpsertReplacesEveryColumnOfTheRowWithTheSameIdAndKeepsTh
 
   std::vector<Article> expected = asWritten(articles(8));
   for (const Article& article : asWritten(changed, writeTime + 60)) expected.push_back(article);
+  std::ranges::sort(expected, {}, &Article::id);
   EXPECT_EQ(second.all<Article>(), expected);
 
   // A plain insert of a stored id fails instead.
@@ -120,14 +126,17 @@ struct FailingRecord {
   const char* message;
   bool upsertFailsToo = true;  // false where an upsert resolves the conflict
 };
+void PrintTo(const FailingRecord& r, std::ostream* out) { *out << r.name; }
 
 const FailingRecord failingRecords[] = {
     {"UnsignedBeyondInt64", [](Article& a) { a.checksum = std::uint64_t{INT64_MAX} + 1; },
      StoreErrc::valueOutOfRange, "checksum",
-     "SQLite store: record a5, column checksum: the integer 9223372036854775808 is beyond "
+     "SQLite store: table articles, record a5, column checksum: the integer 9223372036854775808 is "
+     "beyond "
      "SQLite's signed 64-bit range"},
     {"NotANumber", [](Article& a) { a.score = std::nan(""); }, StoreErrc::invalidValue, "score",
-     "SQLite store: record a5, column score: JSON encoding failed at score: number is not finite "
+     "SQLite store: table articles, record a5, column score: JSON encoding failed at score: number "
+     "is not finite "
      "(nan)"},
     {"TextNotUTF8", [](Article& a) { a.title = "caf\xe9"; }, StoreErrc::invalidValue, "title",
      nullptr},

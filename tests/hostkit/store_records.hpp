@@ -72,6 +72,7 @@ struct Article {
       case CodingKeys::checksum: return ombrix::sync::ColumnType::integer;
       case CodingKeys::score:
       case CodingKeys::updatedAt: return ombrix::sync::ColumnType::real;
+      case CodingKeys::thumbnail: return ombrix::sync::ColumnType::blob;
       default: return ombrix::sync::ColumnType::text;
     }
   }

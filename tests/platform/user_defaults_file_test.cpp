@@ -1,11 +1,10 @@
 #include <gtest/gtest.h>
-#include <sys/resource.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
 #include <cmath>
-#include <csignal>
 #include <cstdint>
 #include <filesystem>
 #include <limits>
@@ -18,6 +17,8 @@
 #include "ombrix/platform/user_defaults.hpp"
 #include "platform/file_replacement.hpp"
 #include "platform/user_defaults_errors.hpp"
+#include "support/file_size_limit.hpp"
+#include "support/property_list_values.hpp"
 #include "support/temporary_directory.hpp"
 
 namespace {
@@ -30,6 +31,8 @@ using ombrix::PropertyListDictionary;
 using ombrix::PropertyListValue;
 using ombrix::UserDefaults;
 using ombrix::UserDefaultsErrc;
+using ombrix::testing::FileSizeLimit;
+using ombrix::testing::nestedArrays;
 using ombrix::testing::readFile;
 using ombrix::testing::userDefaultsErrorOf;
 using ombrix::testing::writeFile;
@@ -214,7 +217,8 @@ struct ForeignFile {
 
 void PrintTo(const ForeignFile& c, std::ostream* out) { *out << c.name; }
 
-std::string nestedArrays(int depth) {
+// A defaults file whose value "k" is `true` inside `depth` arrays.
+std::string fileOfNestedArrays(int depth) {
   std::string text = R"({"format":"ombrix.defaults","version":1,"values":{"k":)";
   for (int i = 0; i < depth; ++i) text += R"({"array":[)";
   text += R"({"bool":true})";
@@ -346,15 +350,13 @@ INSTANTIATE_TEST_SUITE_P(
                 R"({"a/b~c":{"array":[{"bool":true},{"dictionary":{"x":{"bool":"yes"}}}]}})"),
             UserDefaultsErrc::corruptFile,
             "the value at /values/a~1b~0c/array/1/dictionary/x/bool is not true or false"},
-        ForeignFile{"tooDeep", nestedArrays(257), UserDefaultsErrc::corruptFile,
+        ForeignFile{"tooDeep", fileOfNestedArrays(257), UserDefaultsErrc::corruptFile,
                     "arrays and dictionaries nest deeper than 256 levels"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(UserDefaultsFileTest, ReadsTheDeepestNestingItWrites) {
-  writeFile(file, nestedArrays(256));
-  PropertyListValue expected = true;
-  for (int i = 0; i < 256; ++i) expected = PropertyListArray{std::move(expected)};
-  EXPECT_EQ(UserDefaults(file).object("k"), std::optional(expected));
+  writeFile(file, fileOfNestedArrays(256));
+  EXPECT_EQ(UserDefaults(file).object("k"), std::optional(nestedArrays(true, 256)));
 }
 
 TEST_F(UserDefaultsFileTest, OpeningRemovesTemporaryFilesLeftByACrash) {
@@ -387,6 +389,45 @@ TEST_F(UserDefaultsFileTest, OpeningLeavesTheTemporaryFileOfALiveWriter) {
   }
   EXPECT_EQ(UserDefaults(file).integer("key"), 1);
   EXPECT_FALSE(fs::exists(live)) << "abandoned once no one holds the lock";
+}
+
+// What one flush of a file replacement saw: the flushed descriptor (a directory, or the
+// contents of a file) and what the replaced file held at that moment.
+struct FlushSeen {
+  bool directory = false;
+  std::string flushedContents;
+  std::string fileContents;
+  friend bool operator==(const FlushSeen&, const FlushSeen&) = default;
+  friend void PrintTo(const FlushSeen& seen, std::ostream* out) {
+    *out << (seen.directory ? "{directory" : "{file \"" + seen.flushedContents + "\"")
+         << ", replaced file holds \"" << seen.fileContents << "\"}";
+  }
+};
+
+fs::path replacedFile;
+std::vector<FlushSeen> flushesSeen;
+
+int recordingFlush(int fd) {
+  struct stat status {};
+  if (::fstat(fd, &status) != 0) return -1;
+  FlushSeen seen{S_ISDIR(status.st_mode), {}, readFile(replacedFile)};
+  if (!seen.directory) {
+    seen.flushedContents.resize(static_cast<std::size_t>(status.st_size));
+    if (::pread(fd, seen.flushedContents.data(), seen.flushedContents.size(), 0) != status.st_size)
+      return -1;
+  }
+  flushesSeen.push_back(std::move(seen));
+  return ::fsync(fd);
+}
+
+// The crash safety of a replacement: the new contents reach the disk before the rename makes
+// them the file's, and the rename itself is flushed with the directory.
+TEST_F(UserDefaultsFileTest, AReplacementFlushesTheNewContentsBeforeTheRenameAndTheDirectoryAfter) {
+  writeFile(file, "old");
+  replacedFile = file;
+  flushesSeen.clear();
+  ombrix::detail::replaceWholeFile(file, "new", recordingFlush);
+  EXPECT_EQ(flushesSeen, (std::vector<FlushSeen>{{false, "new", "old"}, {true, "", "new"}}));
 }
 
 TEST_F(UserDefaultsFileTest, ADirectoryInPlaceOfTheFileIsUnreadable) {
@@ -447,28 +488,6 @@ TEST_F(UserDefaultsFileTest, AFileReplacedByACorruptOneIsNeverOverwritten) {
   EXPECT_EQ(readFile(file), "{ not JSON");
   EXPECT_EQ(defaults.integer("key"), 2);
 }
-
-// Limits the size of files this process may write (also as root) and ignores the signal that
-// writing beyond the limit raises, so a write fails as on a full disk.
-class FileSizeLimit {
- public:
-  explicit FileSizeLimit(rlim_t bytes) : previousHandler_(std::signal(SIGXFSZ, SIG_IGN)) {
-    ::getrlimit(RLIMIT_FSIZE, &previous_);
-    rlimit limited = previous_;
-    limited.rlim_cur = bytes;
-    ::setrlimit(RLIMIT_FSIZE, &limited);
-  }
-  FileSizeLimit(const FileSizeLimit&) = delete;
-  FileSizeLimit& operator=(const FileSizeLimit&) = delete;
-  ~FileSizeLimit() {
-    ::setrlimit(RLIMIT_FSIZE, &previous_);
-    std::signal(SIGXFSZ, previousHandler_);
-  }
-
- private:
-  void (*previousHandler_)(int);
-  rlimit previous_{};
-};
 
 TEST_F(UserDefaultsFileTest, SynchronizeFailsOnAFullDiskAndKeepsTheOldFile) {
   UserDefaults defaults(file);

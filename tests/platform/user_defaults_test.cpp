@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "platform/user_defaults_errors.hpp"
+#include "support/property_list_values.hpp"
 
 namespace {
 
@@ -27,6 +28,7 @@ using ombrix::PropertyListValue;
 using ombrix::UserDefaults;
 using ombrix::UserDefaultsErrc;
 using ombrix::UserDefaultsError;
+using ombrix::testing::nestedArrays;
 using ombrix::testing::userDefaultsErrorOf;
 
 constexpr auto int64Max = std::numeric_limits<std::int64_t>::max();
@@ -187,12 +189,6 @@ struct Profile {
   std::string name;
 };
 
-PropertyListValue nested(std::size_t depth) {
-  PropertyListValue value = 1;
-  for (std::size_t i = 0; i < depth; ++i) value = PropertyListArray{std::move(value)};
-  return value;
-}
-
 // A value that cannot be stored raises an error and leaves the key as it was.
 struct RejectedCase {
   const char* name;
@@ -249,7 +245,7 @@ INSTANTIATE_TEST_SUITE_P(
                      [](UserDefaults& d) { d.set(std::any(Profile{"x"}), "a\"\xFF"); },
                      "UserDefaults: cannot store a value of type (anonymous namespace)::Profile "
                      "under key \"a\\\"\\xFF\": not a property-list type"},
-        RejectedCase{"tooDeep", [](UserDefaults& d) { d.set(nested(257), "key"); },
+        RejectedCase{"tooDeep", [](UserDefaults& d) { d.set(nestedArrays(1, 257), "key"); },
                      "UserDefaults: cannot store the value under key \"key\": arrays and "
                      "dictionaries nest deeper than 256 levels"}),
     [](const auto& info) { return std::string(info.param.name); });
@@ -260,31 +256,19 @@ TEST(UserDefaults, RejectsAKeyThatIsNotValidUTF8) {
   EXPECT_EQ(defaults.object("\xED\xA0\x80"), std::nullopt);
 }
 
-// Far deeper than the stack allows a recursive copy or destruction to go; built and taken
-// apart without recursion.
-PropertyListValue nestedWithoutCopies(std::size_t depth) {
-  PropertyListValue value = 1;
-  for (std::size_t i = 0; i < depth; ++i) {
-    PropertyListArray array;
-    array.push_back(std::move(value));
-    value = PropertyListValue(std::move(array));
-  }
-  return value;
-}
-
 TEST(UserDefaults, RefusesAVeryDeepValueBeforeCopyingIt) {
   constexpr std::size_t depth = 300'000;
-  const PropertyListValue deep = nestedWithoutCopies(depth);
+  const PropertyListValue deep = nestedArrays(1, depth);
   std::map<std::string, PropertyListValue> map;
-  map.emplace("deep", nestedWithoutCopies(depth));
+  map.emplace("deep", nestedArrays(1, depth));
   UserDefaults defaults;
   defaults.set("previous", "key");
   const std::vector<std::pair<const char*, std::function<void()>>> routes{
       {"value", [&] { defaults.set(deep, "key"); }},
       {"optional",
-       [&] { defaults.set(std::optional<PropertyListValue>(nestedWithoutCopies(depth)), "key"); }},
-      {"any", [&] { defaults.set(std::any(nestedWithoutCopies(depth)), "key"); }},
-      {"array", [&] { defaults.set(*nestedWithoutCopies(depth).get<PropertyListArray>(), "key"); }},
+       [&] { defaults.set(std::optional<PropertyListValue>(nestedArrays(1, depth)), "key"); }},
+      {"any", [&] { defaults.set(std::any(nestedArrays(1, depth)), "key"); }},
+      {"array", [&] { defaults.set(*nestedArrays(1, depth).get<PropertyListArray>(), "key"); }},
       {"mapOfValues", [&] { defaults.set(map, "key"); }},
   };
   for (const auto& [route, set] : routes) {
@@ -299,8 +283,8 @@ TEST(UserDefaults, RefusesAVeryDeepValueBeforeCopyingIt) {
 
 TEST(UserDefaults, StoresTheDeepestAllowedNesting) {
   UserDefaults defaults;
-  defaults.set(nested(256), "key");
-  EXPECT_EQ(defaults.object("key"), std::optional(nested(256)));
+  defaults.set(nestedArrays(1, 256), "key");
+  EXPECT_EQ(defaults.object("key"), std::optional(nestedArrays(1, 256)));
 }
 
 TEST(UserDefaults, InMemoryStoreSynchronizesTrivially) {

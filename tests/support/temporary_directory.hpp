@@ -14,11 +14,13 @@
 
 namespace ombrix::testing {
 
-// A fresh, empty directory below the system's temporary directory ($TMPDIR or /tmp).
+// A fresh, empty directory below `parent`, by default the system's temporary directory
+// ($TMPDIR or /tmp).
 class TemporaryDirectory {
  public:
-  TemporaryDirectory() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "ombrix-test-XXXXXX").string();
+  explicit TemporaryDirectory(
+      const std::filesystem::path& parent = std::filesystem::temp_directory_path()) {
+    std::string pattern = (parent / "ombrix-test-XXXXXX").string();
     if (::mkdtemp(pattern.data()) == nullptr) {
       throw std::system_error(errno, std::generic_category(), "mkdtemp " + pattern);
     }

@@ -2,6 +2,7 @@
 // Everything of the host kit.
 #include "ombrix/hostkit/console_sink.hpp"
 #include "ombrix/hostkit/error_description.hpp"
+#include "ombrix/hostkit/field_tally.hpp"
 #include "ombrix/hostkit/imported_error.hpp"
 #include "ombrix/hostkit/json_lines.hpp"
 #include "ombrix/hostkit/json_lines_file_sink.hpp"

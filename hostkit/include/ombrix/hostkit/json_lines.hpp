@@ -17,13 +17,13 @@
 //   T  UTC time as "YYYY-MM-DDTHH:MM:SS.nnnnnnnnnZ" (nanoseconds, always nine digits)
 //   D  {"case":"simple","text":S} or {"case":"diff","oldJSON":S,"newJSON":S}
 //
-// Members appear in the order shown; readers accept any order and ignore members they do not
-// know. "apiJSON" is the response's JSON text as a string, exactly as logged. An error with a
-// null exception pointer has null "errorType" and "message". Entry lines appear in the order
-// they were logged; a "dropped" line, when present, counts entries the logger did not keep
-// (several are summed). Texts are written byte for byte: a logged text that is not valid UTF-8
-// stays so in the file, and readJSONLines accepts it. A later version that stays readable by
-// this reader keeps the number 1; readers reject any other version.
+// Members appear in the order shown; readers accept any order, ignore members they do not know
+// and reject a member given twice in one object. "apiJSON" is the response's JSON text as a string,
+// exactly as logged. An error with a null exception pointer has null "errorType" and "message".
+// Entry lines appear in the order they were logged; a "dropped" line, when present, counts entries
+// the logger did not keep (several are summed). Texts are written byte for byte: a logged text that
+// is not valid UTF-8 stays so in the file, and readJSONLines accepts it. A later version that stays
+// readable by this reader keeps the number 1; readers reject any other version.
 #include <cstddef>
 #include <istream>
 #include <ostream>
@@ -54,7 +54,8 @@ void writeJSONLines(std::ostream& out, const LogSnapshot& snapshot,
                     const Redaction& redaction = {});
 
 // Rebuilds a snapshot; an error entry becomes an ImportedError. Empty lines are skipped. Bad
-// input throws LogFormatError naming the line; a stream that fails before its end throws too.
+// input (a time outside what Date holds among it) throws LogFormatError naming the line; a
+// stream that fails before its end throws too.
 [[nodiscard]] LogSnapshot readJSONLines(std::istream& in);
 
 }  // namespace ombrix::hostkit

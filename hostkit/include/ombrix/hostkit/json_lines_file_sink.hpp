@@ -9,11 +9,27 @@
 // would have every entry written again.
 //
 // The file is opened for appending (created if missing); the header line is written when the
-// file is empty. Lines are gathered in memory and written when more than bufferBytes are
-// waiting, on flush() and on destruction. A failed write never reaches the logging caller: the
-// lines it carried are lost and counted (failedWrites(), lostEntries()); later lines are
-// written as usual. Thread-safe; the sink stops receiving when destroyed, and may outlive the
-// logger.
+// file is empty. A log whose last line an earlier writer left cut short (a killed process) has
+// that part line cut off first; a file that does not begin with the header is never cut.
+// Lines are gathered in memory and written when more than bufferBytes are
+// waiting, on flush() and on destruction.
+//
+// The file holds whole lines only. A failed write never reaches the logging caller: the file is
+// cut back to the end of its last whole line, the entries whose lines reached it whole count
+// as written and the rest of the batch as lost (failedWrites(), lostEntries()), so that
+// writtenEntries() + lostEntries() is every entry published while the sink listened; a header
+// not yet written stays pending for the next write; later lines are written as usual. A file
+// removed or replaced at the path since the sink opened it (its directory deleted, say) is
+// noticed before each write: that write fails and is counted, and flush() returns false.
+//
+// Rotation (rotateAtBytes): a batch that would take the file beyond that size starts a new one
+// at a line boundary: "log.jsonl" becomes "log.jsonl.1", "log.jsonl.1" becomes "log.jsonl.2" and
+// so on up to keptFiles earlier files (the oldest beyond is replaced), and a fresh "log.jsonl"
+// begins with its own header, so every file is a whole log on its own. A line longer than the
+// size goes alone into a fresh file. One sink per file: two sinks on one path would cut and
+// rotate each other's lines.
+//
+// Thread-safe; the sink stops receiving when destroyed, and may outlive the logger.
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
@@ -31,6 +47,10 @@ struct JSONLinesFileSinkOptions {
   std::size_t bufferBytes = std::size_t{64} << 10;
   // Applied to apiJSON before it is written (for loggers that do not redact themselves).
   std::vector<std::string> redactedMembers{};
+  // A new file is started before the file would grow beyond this many bytes; 0: never.
+  std::uint64_t rotateAtBytes = 0;
+  // How many earlier files rotation keeps ("<path>.1" the newest); 0 keeps none.
+  std::size_t keptFiles = 1;
 };
 
 class JSONLinesFileSink {
@@ -42,7 +62,8 @@ class JSONLinesFileSink {
   JSONLinesFileSink& operator=(const JSONLinesFileSink&) = delete;
   ~JSONLinesFileSink();
 
-  // Writes what is waiting; returns false when that write failed (and was counted).
+  // Writes what is waiting; returns false when that write failed (and was counted), or when
+  // nothing was waiting but the file is no longer at the path.
   bool flush() noexcept;
 
   [[nodiscard]] std::uint64_t writtenEntries() const noexcept;

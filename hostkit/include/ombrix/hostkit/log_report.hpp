@@ -1,13 +1,21 @@
 #pragma once
 // The log report page: one static HTML file that shows a sync run at a glance.
 //
-// At the top, the count of each kind of entry and of dropped entries; a filter box that hides
-// every entry whose text does not contain what is typed (ignoring case; "report.html#filter=x"
-// opens the page filtered by x); then errors (type, message, where),
-// warnings (title and each line of their detail), API responses (title, id, widget type,
-// action key, time; a click unfolds the indented JSON) and infos. All CSS and script are
-// inline and nothing refers to any other file or address; every text is HTML-escaped.
+// Read without scripts: the count of each kind of entry and of dropped entries, the responses
+// per title, the tally of missing and empty fields (per record type and folded path, with the
+// number of responses, the share of the type's responses and a bar to scale; see
+// field_tally.hpp), a timeline of responses, warnings and errors, and a help text.
+// With scripts: the entries below (errors, warnings, API responses with their indented JSON,
+// infos), rendered on demand from compressed data in the page (the browser's own
+// DecompressionStream), a hundred per section at a time; a filter box that shows only the
+// entries containing what is typed (ignoring case; "report.html#filter=x" opens the page
+// filtered by x, any fragment is taken); a click on a tally row shows only the warnings that
+// name its field; each empty-field warning links to the response it is about (matched on its
+// root, "Type[id]", against the responses' title and id), which unfolds.
+// All CSS and script are inline, nothing refers to any other file or address, and every text
+// is escaped or set as text.
 #include <filesystem>
+#include <ostream>
 #include <string>
 
 #include "ombrix/hostkit/log_snapshot.hpp"
@@ -16,8 +24,18 @@ namespace ombrix::hostkit {
 
 [[nodiscard]] std::string renderLogReport(const LogSnapshot& snapshot);
 
-// Reads a JSON Lines export and writes its report page. Throws LogFormatError for bad input and
-// std::system_error naming the path when a file cannot be read or written.
+// Writes the page to `out` as it goes: beyond the snapshot, memory holds one block of page
+// data at a time. Stream errors are the stream's: check `out` afterwards.
+void writeLogReport(std::ostream& out, const LogSnapshot& snapshot);
+
+// Writes the page of `snapshot` (a logger's bounded snapshot, say) to `html`. Throws
+// std::system_error naming the path when it cannot be written.
+void writeLogReportFile(const LogSnapshot& snapshot, const std::filesystem::path& html);
+
+// Reads a JSON Lines export and writes its report page. The whole export is read into memory
+// first: for a long run, write the page from the logger's snapshot instead. Throws
+// LogFormatError for bad input and std::system_error naming the path when a file cannot be
+// read or written.
 void writeLogReportFile(const std::filesystem::path& jsonLines, const std::filesystem::path& html);
 
 }  // namespace ombrix::hostkit

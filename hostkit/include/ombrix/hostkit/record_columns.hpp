@@ -15,7 +15,8 @@
 //   doubles, dates            as the dictionary reads their JSON text back: a whole number
 //                             that the encoder writes without fraction or exponent is an
 //                             INTEGER, anything else REAL (a date is seconds since 2001-01-01)
-//   text, Data, UUIDs         TEXT (Data as Base64, a UUID in upper case)
+//   text, UUIDs               TEXT (a UUID in upper case)
+//   Data                      BLOB, its bytes (where the dictionary holds their Base64)
 //   absent optionals          NULL
 //   lists, maps, records      TEXT holding their compact JSON (json::encode of the member)
 //   a type's own encoding     as its JSON value would be: a scalar as above, else JSON TEXT
@@ -29,6 +30,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -51,18 +53,20 @@
 namespace ombrix::hostkit {
 
 // Receives one row's values by 1-based parameter. text() is given text that stays alive and
-// unchanged until the row has been written; temporaryText() text that lives only for the call.
+// unchanged until the row has been written; temporaryText() text and blob() bytes that live
+// only for the call.
 // A sink that also has ownedText(parameter, std::string&&) is handed the encoded text of a
 // list, map or record to keep, instead of a view of it to copy.
 template <class S>
-concept ColumnSink =
-    requires(S& sink, int parameter, std::int64_t integer, double real, std::string_view text) {
-      sink.null(parameter);
-      sink.integer(parameter, integer);
-      sink.real(parameter, real);
-      sink.text(parameter, text);
-      sink.temporaryText(parameter, text);
-    };
+concept ColumnSink = requires(S& sink, int parameter, std::int64_t integer, double real,
+                              std::string_view text, std::span<const std::uint8_t> bytes) {
+  sink.null(parameter);
+  sink.blob(parameter, bytes);
+  sink.integer(parameter, integer);
+  sink.real(parameter, real);
+  sink.text(parameter, text);
+  sink.temporaryText(parameter, text);
+};
 
 namespace detail {
 
@@ -179,7 +183,7 @@ class ColumnBinder {
     if (binding()) bindNumber(columns_, parameter_, secondsSinceReferenceDate(value), column_);
   }
   void data(const Data& value) {
-    if (binding()) bindJSONColumn(columns_, parameter_, json::toValue(value), column_, false);
+    if (binding()) columns_.blob(parameter_, value.bytes());
   }
   void uuid(const boost::uuids::uuid& value) {
     if (binding()) bindJSONColumn(columns_, parameter_, json::toValue(value), column_, false);

@@ -1,24 +1,40 @@
 #pragma once
-// A stored row read back as a record: each column becomes the JSON value its member was
-// written from (see record_columns.hpp), and the record is decoded from those through its
-// coding keys, like a backend response. Columns the record does not code (the store's
-// updated_at, when the record has no such key) are ignored by the decoding.
+// A stored row read back as a record, each member straight from its column: the query selects
+// recordColumns<T>() (the coding keys of T's coded members, in member order) and readRecord
+// fills member i from column i.
 //
-//   INTEGER for a bool        true or false
-//   TEXT for a list, map or record, or for a type's own encoding, when it starts with '[' or
-//                             '{': parsed as JSON
-//   anything else             the value as SQLite holds it
+//   bool, integers            an INTEGER (in the member's range)
+//   float, double             an INTEGER or a REAL
+//   text                      TEXT
+//   Date                      an INTEGER or a REAL: seconds since 2001-01-01T00:00:00Z
+//   Data                      a BLOB, its bytes
+//   NULL                      an absent optional; a non-optional member keeps its default
+//                             value (a column that a migration added after the row was written)
+//   optionals                 anything but NULL is read as the value
+//   anything else             through json::decode: TEXT starting with '[' or '{' (lists, maps,
+//                             records, own encodings written as JSON) decoded from the text,
+//                             other values (UUIDs, own scalar encodings) from their JSON value
+//
+// A column of another kind throws StoreError (invalidRow) naming the column (with the coding
+// path inside a JSON column: "tags[0].name"). Members the coding keys leave out keep their
+// default value.
 //
 // What a member's type is written as is asked of json::traverse (a probe sink over a
 // value-initialised value of the type), so that the way back follows the walk's kinds too.
+#include <array>
+#include <chrono>
+#include <concepts>
 #include <cstddef>
 #include <cstdint>
+#include <optional>
+#include <string>
 #include <string_view>
 #include <type_traits>
+#include <utility>
+#include <vector>
 
 #include <boost/describe/members.hpp>
 #include <boost/describe/modifiers.hpp>
-#include <boost/json/object.hpp>
 #include <boost/json/value.hpp>
 #include <boost/mp11/algorithm.hpp>
 #include <boost/uuid/uuid.hpp>
@@ -120,61 +136,141 @@ ColumnShape columnShape() {
   return shape;
 }
 
-// Column readers for memberColumnAsJSON; a JSON text that does not parse throws StoreError
-// (invalidRow) naming the column.
-[[nodiscard]] boost::json::value columnAsBool(const SqliteStatement& row, int column);
-// TEXT starting with '[' or '{' parsed as JSON, anything else as SQLite holds it.
-[[nodiscard]] boost::json::value columnAsParsedJSON(const SqliteStatement& row, int column);
-
+template <class>
+inline constexpr bool isOptional = false;
 template <class T>
-[[nodiscard]] boost::json::value memberColumnAsJSON(const SqliteStatement& row, int column) {
-  if (row.columnType(column) == SqliteType::null) return nullptr;
-  switch (columnShape<T>()) {
-    case ColumnShape::boolean: return columnAsBool(row, column);
-    case ColumnShape::maybeJSON: return columnAsParsedJSON(row, column);
-    case ColumnShape::asStored: break;
-  }
-  return row.columnValue(column);
+inline constexpr bool isOptional<std::optional<T>> = true;
+
+// A column that holds another kind of value than its member reads.
+[[noreturn]] void raiseColumnKind(const SqliteStatement& row, int column,
+                                  std::string_view expected);
+// A JSON column's decoding failure (DecoderError, ParseError) as the store's, naming the column.
+[[noreturn]] void raiseUndecodableColumn(const std::exception& error, std::string_view column);
+
+// Whether `seconds` since 2001 is a Date: Date counts nanoseconds in 64 bits, about 292 years
+// either side of 1970.
+[[nodiscard]] constexpr bool isDateInRange(double seconds) noexcept {
+  constexpr double limit = 9.2e9;
+  const double sinceUnixEpoch = seconds + static_cast<double>(referenceDateSinceUnixEpoch.count());
+  return sinceUnixEpoch > -limit && sinceUnixEpoch < limit;  // false for NaN too
 }
 
-[[noreturn]] void raiseUndecodableRow(const std::exception& error, const boost::json::object& row);
+// A member of no column kind of its own, through its JSON: the text of a JSON column, or the
+// column's value as JSON (a bool's INTEGER as true or false).
+template <class M>
+M readThroughJSON(const SqliteStatement& row, int column) {
+  try {
+    const SqliteType type = row.columnType(column);
+    switch (columnShape<M>()) {
+      case ColumnShape::maybeJSON:
+        if (type == SqliteType::text) {
+          const std::string_view text = row.columnText(column);
+          if (!text.empty() && (text.front() == '[' || text.front() == '{')) {
+            return json::decode<M>(text);
+          }
+        }
+        break;
+      case ColumnShape::boolean:
+        if (type == SqliteType::integer) {
+          return json::decode<M>(boost::json::value(row.columnInteger(column) != 0));
+        }
+        break;
+      case ColumnShape::asStored: break;
+    }
+    return json::decode<M>(row.columnValue(column));
+  } catch (const std::exception& error) {
+    raiseUndecodableColumn(error, row.columnName(column));
+  }
+}
+
+// The value of a column that is not NULL, of storage class `type`.
+template <class M>
+void readPresent(const SqliteStatement& row, int column, SqliteValue value, SqliteType type,
+                 M& member) {
+  if constexpr (isOptional<M>) {
+    readPresent(row, column, value, type, member.emplace());
+  } else if constexpr (std::same_as<M, bool>) {
+    if (type != SqliteType::integer) raiseColumnKind(row, column, "an INTEGER");
+    member = value.integer() != 0;
+  } else if constexpr (std::integral<M>) {
+    if (type != SqliteType::integer) raiseColumnKind(row, column, "an INTEGER");
+    const std::int64_t number = value.integer();
+    if (!std::in_range<M>(number)) raiseColumnKind(row, column, "an integer in the member's range");
+    member = static_cast<M>(number);
+  } else if constexpr (std::floating_point<M>) {
+    if (type != SqliteType::integer && type != SqliteType::real) {
+      raiseColumnKind(row, column, "an INTEGER or a REAL");
+    }
+    member = static_cast<M>(value.real());
+  } else if constexpr (std::same_as<M, std::string>) {
+    if (type != SqliteType::text) raiseColumnKind(row, column, "TEXT");
+    member.assign(value.text());
+  } else if constexpr (std::same_as<M, Date>) {
+    if (type != SqliteType::integer && type != SqliteType::real) {
+      raiseColumnKind(row, column, "an INTEGER or a REAL");
+    }
+    const double seconds = value.real();
+    if (!isDateInRange(seconds)) raiseColumnKind(row, column, "seconds within a date's range");
+    member = dateFromSecondsSinceReferenceDate(seconds);
+  } else if constexpr (std::same_as<M, Data>) {
+    if (type != SqliteType::blob) raiseColumnKind(row, column, "a BLOB");
+    const auto bytes = value.blob();
+    member = Data(std::vector<std::uint8_t>(bytes.begin(), bytes.end()));
+  } else {
+    member = readThroughJSON<M>(row, column);
+  }
+}
+
+template <class M>
+void readColumn(const SqliteStatement& row, int column, M& member) {
+  const SqliteValue value = row.value(column);
+  const SqliteType type = value.type();
+  if (type != SqliteType::null) {
+    readPresent(row, column, value, type, member);
+  } else if constexpr (isOptional<M>) {
+    member.reset();
+  }
+  // else: a non-optional member keeps its default (a column added after the row was written)
+}
+
+template <class T>
+using RecordMembers = boost::describe::describe_members<T, boost::describe::mod_any_access |
+                                                               boost::describe::mod_inherited>;
 
 }  // namespace detail
 
-// The current row of `row` as the JSON object its record was written from.
+// The columns a row of T is read from: the coding keys of its coded members (those of its
+// described bases first), in member order.
 template <DescribedRecord T>
-[[nodiscard]] boost::json::object rowAsRecordJSON(const SqliteStatement& row) {
-  // The members a record's JSON holds: those of its described bases first, whatever access.
-  using Members = boost::describe::describe_members<T, boost::describe::mod_any_access |
-                                                           boost::describe::mod_inherited>;
-  boost::json::object object;
-  const int count = row.columnCount();
-  object.reserve(static_cast<std::size_t>(count));
-  for (int column = 0; column < count; ++column) {
-    const std::string_view name = row.columnName(column);
-    bool found = false;
-    boost::mp11::mp_for_each<Members>([&](auto descriptor) {
+[[nodiscard]] const std::vector<std::string_view>& recordColumns() {
+  static const std::vector<std::string_view> columns = [] {
+    std::vector<std::string_view> keys;
+    boost::mp11::mp_for_each<detail::RecordMembers<T>>([&](auto descriptor) {
       const std::string_view key = codingKeyOfMember<T>(descriptor.name);
-      if (found || key.empty() || key != name) return;
-      using Value = std::remove_cvref_t<decltype(std::declval<const T&>().*descriptor.pointer)>;
-      object[name] = detail::memberColumnAsJSON<Value>(row, column);
-      found = true;
+      if (!key.empty()) keys.push_back(key);
     });
-    if (!found) object[name] = row.columnValue(column);
-  }
-  return object;
+    return keys;
+  }();
+  return columns;
 }
 
-// The current row of `row` as a T; throws StoreError (invalidRow) naming the row's id when
-// the row does not decode.
+// Fills `record` from the current row of `row`, whose columns are recordColumns<T>().
 template <DescribedRecord T>
-[[nodiscard]] T rowAsRecord(const SqliteStatement& row) {
-  const boost::json::object object = rowAsRecordJSON<T>(row);
-  try {
-    return json::decode<T>(boost::json::value(object));
-  } catch (const std::exception& error) {
-    detail::raiseUndecodableRow(error, object);
-  }
+void readRecord(const SqliteStatement& row, T& record) {
+  using Members = detail::RecordMembers<T>;
+  // Whether each member is coded, found once rather than per row (unused without members).
+  [[maybe_unused]] static const auto coded = [] {
+    std::array<bool, boost::mp11::mp_size<Members>::value> result{};
+    std::size_t i = 0;
+    boost::mp11::mp_for_each<Members>(
+        [&](auto descriptor) { result[i++] = !codingKeyOfMember<T>(descriptor.name).empty(); });
+    return result;
+  }();
+  int column = 0;
+  std::size_t member = 0;
+  boost::mp11::mp_for_each<Members>([&](auto descriptor) {
+    if (coded[member++]) detail::readColumn(row, column++, record.*descriptor.pointer);
+  });
 }
 
 }  // namespace ombrix::hostkit

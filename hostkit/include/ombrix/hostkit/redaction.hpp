@@ -13,8 +13,9 @@ namespace ombrix::hostkit {
 // - JSON in which a value was replaced is written again, indented by two spaces with
 //   "key" : value as the library's encoder writes, members in their original order.
 // - Text that is not JSON cannot be searched member by member, so it fails closed: it comes
-//   back unchanged only when none of the names occurs in it anywhere (again without regard to
-//   case); otherwise it is withheld whole, replaced by "[REDACTED: not JSON, <n> bytes]".
+//   back unchanged only when none of the names occurs in it anywhere, in any spelling (again
+//   without regard to case, and also with its JSON escapes read: "p\u0061ssword" spells
+//   "password"); otherwise it is withheld whole, replaced by "[REDACTED: not JSON, <n> bytes]".
 // An empty list of names leaves every text as it is. Thread-safe: apply() does not modify.
 class Redaction {
  public:

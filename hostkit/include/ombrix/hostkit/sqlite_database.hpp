@@ -6,6 +6,7 @@
 // safe to use from two threads at once; the store serialises its use of them.
 #include <chrono>
 #include <cstdint>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -14,11 +15,29 @@
 
 struct sqlite3;
 struct sqlite3_stmt;
+struct sqlite3_value;
 
 namespace ombrix::hostkit {
 
 // The storage class of one value in a row.
 enum class SqliteType { integer, real, text, blob, null };
+
+// One value of a statement's current row, read without looking its column up again: valid
+// until the statement steps or resets, and only while no other thread uses the connection.
+class SqliteValue {
+ public:
+  explicit SqliteValue(sqlite3_value* value) noexcept : value_(value) {}
+
+  [[nodiscard]] SqliteType type() const noexcept;
+  [[nodiscard]] std::int64_t integer() const noexcept;
+  [[nodiscard]] double real() const noexcept;
+  // A BLOB gives its bytes.
+  [[nodiscard]] std::string_view text() const noexcept;
+  [[nodiscard]] std::span<const std::uint8_t> blob() const noexcept;
+
+ private:
+  sqlite3_value* value_;
+};
 
 class SqliteStatement {
  public:
@@ -34,18 +53,22 @@ class SqliteStatement {
   void bindReal(int parameter, double value);
   void bindText(int parameter, std::string_view text);
   void bindTextCopy(int parameter, std::string_view text);
+  void bindBlobCopy(int parameter, std::span<const std::uint8_t> bytes);
 
-  // True while there is a row to read; throws StoreError (sqlFailed) with SQLite's message.
+  // True while there is a row to read; throws StoreError with SQLite's message: busy when
+  // another connection held the lock beyond the busy timeout, else sqlFailed.
   bool step();
   // Ready to step again with new bindings.
   void reset() noexcept;
 
   [[nodiscard]] int columnCount() const noexcept;
   [[nodiscard]] std::string_view columnName(int column) const noexcept;
+  [[nodiscard]] SqliteValue value(int column) const noexcept;
   [[nodiscard]] SqliteType columnType(int column) const noexcept;
   [[nodiscard]] std::int64_t columnInteger(int column) const noexcept;
   [[nodiscard]] double columnReal(int column) const noexcept;
   [[nodiscard]] std::string_view columnText(int column) const noexcept;
+  [[nodiscard]] std::span<const std::uint8_t> columnBlob(int column) const noexcept;
   // The column's value as SQLite holds it (a BLOB as its bytes in a JSON string).
   [[nodiscard]] boost::json::value columnValue(int column) const;
   // The whole current row, keyed by column name.
@@ -54,8 +77,6 @@ class SqliteStatement {
   [[nodiscard]] std::string_view sql() const noexcept;
 
  private:
-  [[noreturn]] void fail(std::string_view what) const;
-
   sqlite3* db_;
   sqlite3_stmt* statement_ = nullptr;
 };
@@ -75,8 +96,11 @@ class SqliteDatabase {
   SqliteDatabase& operator=(const SqliteDatabase&) = delete;
   ~SqliteDatabase();
 
-  // Runs statements without parameters (several, separated by ';').
+  // Runs statements without parameters (several, separated by ';'); a busy database throws
+  // StoreError busy, as SqliteStatement::step does.
   void execute(std::string_view sql);
+  // The rows the last INSERT, UPDATE or DELETE changed.
+  [[nodiscard]] std::int64_t changes() const noexcept;
   // Opens the file `path` as the schema `schema` of this connection, in WAL mode too.
   void attach(const std::string& path, std::string_view schema);
   [[nodiscard]] bool hasSchema(std::string_view schema);
@@ -88,6 +112,9 @@ class SqliteDatabase {
   std::string path_;
   sqlite3* db_ = nullptr;
 };
+
+// Whether `name` is letters, digits and '_', not starting with a digit.
+[[nodiscard]] bool isWordName(std::string_view name) noexcept;
 
 // The identifier as SQL text: unchanged when SQLite accepts it as it stands (letters, digits and
 // '_', not starting with a digit, not a keyword), otherwise in double quotes with every '"'

@@ -7,6 +7,7 @@
 //
 // Holds a reference to the statement; as the statement, not for use from several threads.
 #include <cstdint>
+#include <span>
 #include <string_view>
 
 #include "ombrix/hostkit/sqlite_database.hpp"
@@ -22,6 +23,9 @@ struct StatementParameters {
   void text(int parameter, std::string_view value) { statement.bindText(parameter, value); }
   void temporaryText(int parameter, std::string_view value) {
     statement.bindTextCopy(parameter, value);
+  }
+  void blob(int parameter, std::span<const std::uint8_t> bytes) {
+    statement.bindBlobCopy(parameter, bytes);
   }
 };
 

@@ -1,11 +1,16 @@
 #pragma once
-// The bookkeeping that a publisher with subscriber lists shares with its sends: the gate, the
-// delivery slots, the lists it replaced while sends delivered them, and its own end of life.
+// Hand-made: the bookkeeping that a publisher shares with its sends (the gate, the delivery
+// slots, the lists replaced while sends delivered them) and its own end of life. Kept for
+// notification_post_1 (goal 1.0): a shared reference taken per send (two read-modify-writes)
+// measured 0.59.
 //
-// A send does not hold its publisher by a reference count (that would cost two atomic
-// operations per send); a handler may nevertheless drop the last handle of the publisher it is
-// called from. The publisher is therefore owned through ReleaseHub: when its last owner lets
-// go while sends are running, the last of those sends destroys it.
+// Invariants:
+// - a send holds neither its list nor its publisher by a reference count;
+// - a list replaced while sends deliver it is retired: it counts those sends (their slots are
+//   tagged) and the last of them destroys it, after the gate;
+// - ReleaseHub: when the last owner lets go while sends run, their slots are tagged and the
+//   last of them destroys the hub; otherwise the release destroys it at once;
+// - taggedSends_ counts the tagged slots whose send has not ended, under the gate.
 #include <cstddef>
 #include <cstdint>
 #include <memory>

@@ -1,25 +1,26 @@
 #pragma once
-// How a cancel() knows which handler calls it has to wait for, at a cost per send rather than
-// per handler call.
+// Hand-made: how a cancel() knows which handler calls to wait for, at a cost per send rather
+// than per handler call. Kept for subject_send_16 (goal 1.5): a count of running calls per
+// subscription (two read-modify-writes per handler call) measured 0.38.
 //
-// A send takes a slot under its publisher's gate together with the subscriber list it is
-// going to deliver, and gives the slot back without the gate, with one exchange, when it ends.
-// While it runs it writes, without the gate, how far it got through that list. A subscription
-// taken off the list can only still be called by the sends whose slots hold an older list that
-// contains it, and cancel() waits until each of them has gone past it. The sender's marks are
-// plain stores (release), no read-modify-write.
-//
-// What a send would otherwise do under the gate when it ends (destroying a list that was
-// replaced while it delivered it, or the publisher whose last owner let go meanwhile) is asked
-// of it by a tag on its slot: the send that finds its slot tagged takes the gate once more.
+// Invariants (the gate is the publisher's SpinGate):
+// - a send claims a free slot under the gate, with the list it delivers (`held`), and frees it
+//   without the gate with one exchange when it has made its last call;
+// - `progress` is written by that send only, with plain release stores: reachedMark(i) before
+//   it reads whether entry i is closed, and nothing lower afterwards; a later mark means entry
+//   i is passed; it never decreases, also from one send to the next (`base`);
+// - a subscription off the current list is called only by sends whose slot holds an older
+//   list containing it, so cancel() waits on those slots alone;
+// - after processWideBarrier(), a send below reachedMark(i) will see the subscription closed:
+//   cancel() then waits only for a call that has begun;
+// - a tagged slot (kCleanupTag, set under the gate) makes its send take the gate once more at
+//   its end, to do what retire() or the last owner's release left to it (see DeliveryHub).
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <mutex>
 #include <vector>
-
-#include "ombrix/streams/detail/single_threaded.hpp"
 
 namespace ombrix::detail {
 
@@ -33,17 +34,11 @@ void pauseBriefly(unsigned attempt) noexcept;
 
 // Own cache line: senders on different threads must not share one.
 struct alignas(64) DeliverySlot {
-  // The address of the subscriber list being delivered, with kCleanupTag when the send has to
-  // take the gate when it ends; 0 while free. Set under the gate when a send claims the slot,
-  // tagged only under the gate, cleared by the sender alone (see finish()).
+  // The list being delivered, | kCleanupTag when tagged; 0 while free.
   std::atomic<std::uintptr_t> held{0};
   std::uint64_t base = 0;  // guarded by the gate: `progress` when that send began
 
-  // Written by the sender only, read by cancellers: base + 2i + 1 from the moment the send
-  // reaches entry i (before it reads whether that subscription is closed) until it reaches the
-  // next entry it delivers, so at least base + 2i + 2 once it has gone on past entry i; one
-  // store per handler call. A send past its last call frees the slot instead (`held`). It only
-  // grows, also from one send to the next.
+  // The sender's marks (see the invariants above).
   std::atomic<std::uint64_t> progress{0};
 
   static constexpr std::uint64_t reachedMark(std::uint64_t base, std::size_t index) noexcept {
@@ -65,13 +60,7 @@ struct alignas(64) DeliverySlot {
   // held when the gate asked it to clean up (see DeliverySlots::tagHolders), else null. The
   // exchange orders the send's last read of its list before whoever next sees the slot free.
   [[nodiscard]] const void* finish() noexcept {
-    std::uintptr_t last = 0;
-    if (processIsSingleThreaded()) {  // nobody can tag the slot between the load and the store
-      last = held.load(std::memory_order_relaxed);
-      held.store(0, std::memory_order_release);
-    } else {
-      last = held.exchange(0, std::memory_order_acq_rel);
-    }
+    const std::uintptr_t last = held.exchange(0, std::memory_order_acq_rel);
     return (last & kCleanupTag) != 0 ? listIn(last) : nullptr;
   }
 };
@@ -129,13 +118,7 @@ class DeliverySlots {
   // Waits until no send whose slot holds a list that contains the subscription can still call
   // it. `indexIn(list)` gives the subscription's index in a list, or a negative number; it
   // runs under the gate. Call after the subscription was closed and taken off the current
-  // list, so that sends that begin later do not hold it.
-  //
-  // Precision: a send that has not reached the subscription yet will skip it, since it reads
-  // `closed` after marking that it reached it. A process-wide barrier between the closing and
-  // the reading of the marks makes that certain without a fence on the sender's side, so
-  // cancel() then waits only for a call of this subscription that is running. Without the
-  // barrier it waits until each such send has gone past the subscription.
+  // list. Without a process-wide barrier it waits until each such send has gone past it.
   template <class Gate, class IndexIn>
   void waitWhileAnyMayCall(Gate& gate, IndexIn indexIn) const noexcept {
     bool barrierTried = false;

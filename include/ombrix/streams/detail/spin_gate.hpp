@@ -1,12 +1,13 @@
 #pragma once
-// The lock of a publisher's bookkeeping: held only for a few loads and stores (and, when the
-// subscribers change, one list copy), never around a handler call. Taking it costs one atomic
-// compare-exchange (a plain store while the process has one thread) and giving it back a plain
-// store, where a mutex costs two atomic operations and a call.
+// Hand-made: the lock of a publisher's bookkeeping. Kept for notification_post_1 (goal 1.0):
+// a std::mutex in its place measured 0.73.
+//
+// Invariants:
+// - held only for a few loads and stores (and a list copy when subscribers change), never
+//   around a handler call or the destruction of a handler;
+// - lock() is one compare-exchange (acquire), unlock() one release store.
 #include <atomic>
 #include <thread>
-
-#include "ombrix/streams/detail/single_threaded.hpp"
 
 namespace ombrix::detail {
 
@@ -15,11 +16,6 @@ namespace ombrix::detail {
 class SpinGate {
  public:
   void lock() noexcept {
-    // Nobody else can hold it: the holder runs no code that could start a thread.
-    if (processIsSingleThreaded()) {
-      locked_.store(true, std::memory_order_relaxed);
-      return;
-    }
     for (;;) {
       bool expected = false;
       if (locked_.compare_exchange_weak(expected, true, std::memory_order_acquire,

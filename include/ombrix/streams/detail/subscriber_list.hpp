@@ -3,14 +3,9 @@
 // its list on every subscribe and cancel; a replaced list lives on until the last send that
 // delivered it ends. Only a replaced list counts its sends (see DeliveryHub::retire), so
 // taking and giving back the current list costs no bookkeeping of its own.
-//
-// The entries live in the list's own allocation, after it: a send reaches them without one
-// more pointer to follow.
 #include <cstddef>
 #include <memory>
-#include <new>
 #include <span>
-#include <type_traits>
 #include <utility>
 #include <vector>
 
@@ -19,23 +14,20 @@ namespace ombrix::detail {
 template <class Entry>
 class SubscriberList {
  public:
-  // Owned by the caller (`delete`). May throw std::bad_alloc; `entries` is then left as it was.
+  // Owned by the caller (`delete`). May throw std::bad_alloc.
   [[nodiscard]] static SubscriberList* make(std::vector<Entry> entries) {
-    void* const memory = ::operator new(entriesOffset() + entries.size() * sizeof(Entry));
-    return new (memory) SubscriberList(entries);
+    return new SubscriberList(std::move(entries));
   }
   SubscriberList(const SubscriberList&) = delete;
   SubscriberList& operator=(const SubscriberList&) = delete;
-  ~SubscriberList() { std::destroy(begin(), begin() + size_); }
-  static void operator delete(void* list) noexcept { ::operator delete(list); }
 
-  [[nodiscard]] std::span<const Entry> entries() const noexcept { return {begin(), size_}; }
+  [[nodiscard]] std::span<const Entry> entries() const noexcept { return entries_; }
 
   // The index of the first entry for which `is(entry)` holds, or -1.
   template <class Is>
   [[nodiscard]] std::ptrdiff_t indexOf(Is is) const noexcept {
-    for (std::size_t i = 0; i < size_; ++i) {
-      if (is(begin()[i])) return static_cast<std::ptrdiff_t>(i);
+    for (std::size_t i = 0; i < entries_.size(); ++i) {
+      if (is(entries_[i])) return static_cast<std::ptrdiff_t>(i);
     }
     return -1;
   }
@@ -54,22 +46,8 @@ class SubscriberList {
   }
 
  private:
-  static constexpr std::size_t entriesOffset() noexcept {
-    return (sizeof(SubscriberList) + alignof(Entry) - 1) / alignof(Entry) * alignof(Entry);
-  }
-
-  // Moves the entries (which must not throw) into the memory after the list.
-  explicit SubscriberList(std::vector<Entry>& entries) noexcept : size_(entries.size()) {
-    static_assert(std::is_nothrow_move_constructible_v<Entry>);
-    std::uninitialized_move(entries.begin(), entries.end(), begin());
-  }
-
-  [[nodiscard]] Entry* begin() const noexcept {
-    return std::launder(reinterpret_cast<Entry*>(
-        reinterpret_cast<std::byte*>(const_cast<SubscriberList*>(this)) + entriesOffset()));
-  }
-
-  std::size_t size_;
+  explicit SubscriberList(std::vector<Entry> entries) noexcept : entries_(std::move(entries)) {}
+  std::vector<Entry> entries_;
   std::size_t sends_ = 0;  // guarded by the gate: sends still delivering a retired list
   bool retired_ = false;   // guarded by the gate
 };
