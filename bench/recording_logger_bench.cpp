@@ -6,6 +6,7 @@
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -74,12 +75,12 @@ void BM_RecordingKeptBytes(benchmark::State& state) {
                                 widgetType.size() + actionKey.size() + sourceFile.size() +
                                 function.size();
   for (auto _ : state) {
-    const std::int64_t before = ombrix::bench::allocatedBytes();
+    std::optional<ombrix::bench::HeldBytesScope> held(std::in_place);
     ombrix::hostkit::RecordingDTODataSourceLogger logger(
         ombrix::hostkit::RecordingOptions{.maxEntries = kept});
     for (std::size_t i = 0; i < kept; ++i) logResponse(logger, json, function);
-    const auto heldPerEntry =
-        static_cast<double>(ombrix::bench::allocatedBytes() - before) / static_cast<double>(kept);
+    const auto heldPerEntry = static_cast<double>(held->heldBytes()) / static_cast<double>(kept);
+    held.reset();  // before the logger frees what it holds
     state.counters["text bytes"] = static_cast<double>(textBytes);
     state.counters["held bytes"] = heldPerEntry;
     ombrix::bench::reportRatio("recording_logger_text_per_byte_kept",

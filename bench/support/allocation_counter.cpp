@@ -8,12 +8,15 @@
 
 namespace {
 std::atomic<std::uint64_t> allocations{0};
-std::atomic<std::int64_t> heldBytes{0};
+std::atomic<bool> countingBytes{false};
+std::atomic<std::int64_t> bytesHeld{0};
 
 void* counted(void* p) {
   if (p == nullptr) throw std::bad_alloc();
   allocations.fetch_add(1, std::memory_order_relaxed);
-  heldBytes.fetch_add(static_cast<std::int64_t>(malloc_usable_size(p)), std::memory_order_relaxed);
+  if (countingBytes.load(std::memory_order_relaxed))
+    bytesHeld.fetch_add(static_cast<std::int64_t>(malloc_usable_size(p)),
+                        std::memory_order_relaxed);
   return p;
 }
 
@@ -26,8 +29,9 @@ void* allocateAligned(std::size_t size, std::align_val_t alignment) {
 }
 
 void release(void* p) noexcept {
-  if (p == nullptr) return;
-  heldBytes.fetch_sub(static_cast<std::int64_t>(malloc_usable_size(p)), std::memory_order_relaxed);
+  if (p != nullptr && countingBytes.load(std::memory_order_relaxed))
+    bytesHeld.fetch_sub(static_cast<std::int64_t>(malloc_usable_size(p)),
+                        std::memory_order_relaxed);
   std::free(p);
 }
 }  // namespace
@@ -36,8 +40,17 @@ std::uint64_t ombrix::bench::allocationCount() noexcept {
   return allocations.load(std::memory_order_relaxed);
 }
 
-std::int64_t ombrix::bench::allocatedBytes() noexcept {
-  return heldBytes.load(std::memory_order_relaxed);
+ombrix::bench::HeldBytesScope::HeldBytesScope() noexcept {
+  bytesHeld.store(0, std::memory_order_relaxed);
+  countingBytes.store(true, std::memory_order_relaxed);
+}
+
+ombrix::bench::HeldBytesScope::~HeldBytesScope() {
+  countingBytes.store(false, std::memory_order_relaxed);
+}
+
+std::int64_t ombrix::bench::HeldBytesScope::heldBytes() const noexcept {
+  return bytesHeld.load(std::memory_order_relaxed);
 }
 
 void* operator new(std::size_t size) { return allocate(size); }
