@@ -85,27 +85,46 @@ ReportedPaths reportedPaths(const DTODataSourceLoggedWarning& warning, std::stri
 }  // namespace detail
 
 FieldTally tallyMissingFields(const LogSnapshot& snapshot) {
-  FieldTally tally;
-  std::map<std::pair<std::string_view, std::string>, std::uint64_t> counts;
-  std::map<std::string_view, std::uint64_t> warningsPerType;
-  for (const auto& warning : snapshot.warnings) {
-    const auto root = detail::emptyFieldReportRoot(warning);
-    if (!root) continue;
-    ++warningsPerType[root->recordType];
-    detail::ReportedPaths found = detail::reportedPaths(warning, root->text);
-    if (found.shortened) ++tally.shortenedReports;
-    for (std::string& path : found.paths) ++counts[{root->recordType, std::move(path)}];
-  }
-  std::map<std::string_view, std::uint64_t> responsesPerTitle;
-  for (const auto& response : snapshot.apiResponses) ++responsesPerTitle[response.title()];
+  FieldTallyCounter counter;
+  for (const auto& warning : snapshot.warnings) counter.add(warning);
+  for (const auto& response : snapshot.apiResponses) counter.add(response);
+  return counter.tally();
+}
 
-  tally.lines.reserve(counts.size());
-  for (auto& [key, responses] : counts) {
-    const auto logged = responsesPerTitle.find(key.first);
+namespace {
+
+// Counts one more under `key`, making its entry only when it is new.
+auto countOneMore(std::map<std::string, std::uint64_t, std::less<>>& counts, std::string_view key) {
+  auto found = counts.find(key);
+  if (found == counts.end()) found = counts.emplace(key, 0).first;
+  ++found->second;
+  return found;
+}
+
+}  // namespace
+
+void FieldTallyCounter::add(const DTODataSourceLoggedWarning& warning) {
+  const auto root = detail::emptyFieldReportRoot(warning);
+  if (!root) return;
+  const auto type = countOneMore(warningsPerType_, root->recordType);
+  detail::ReportedPaths found = detail::reportedPaths(warning, root->text);
+  if (found.shortened) ++shortenedReports_;
+  for (std::string& path : found.paths) ++counts_[{type->first, std::move(path)}];
+}
+
+void FieldTallyCounter::add(const DTODataSourceLoggedAPIResponse& response) {
+  countOneMore(responsesPerTitle_, response.title());
+}
+
+FieldTally FieldTallyCounter::tally() const {
+  FieldTally tally;
+  tally.shortenedReports = shortenedReports_;
+  tally.lines.reserve(counts_.size());
+  for (const auto& [key, responses] : counts_) {
+    const auto logged = responsesPerTitle_.find(key.first);
     const std::uint64_t typeResponses =
-        logged != responsesPerTitle.end() ? logged->second : warningsPerType[key.first];
-    tally.lines.push_back({std::string(key.first), std::move(key.second), responses,
-                           std::max(typeResponses, responses)});
+        logged != responsesPerTitle_.end() ? logged->second : warningsPerType_.at(key.first);
+    tally.lines.push_back({key.first, key.second, responses, std::max(typeResponses, responses)});
   }
   std::stable_sort(tally.lines.begin(), tally.lines.end(),
                    [](const auto& a, const auto& b) { return a.responses > b.responses; });

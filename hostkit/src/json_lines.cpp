@@ -1,11 +1,14 @@
 #include "ombrix/hostkit/json_lines.hpp"
 
 #include <limits>
+#include <optional>
 #include <string_view>
+#include <utility>
 
 #include <boost/json/parser.hpp>
 #include <boost/uuid/string_generator.hpp>
 
+#include "log_entries.hpp"
 #include "log_lines.hpp"
 #include "log_time.hpp"
 #include "ombrix/hostkit/imported_error.hpp"
@@ -171,21 +174,16 @@ void readHeader(const LineReader& line) {
   }
 }
 
-void readEntry(const LineReader& line, LogSnapshot& snapshot) {
+// An entry line's entry; a "dropped" line adds to `dropped` and gives none.
+std::optional<LogEntry> readEntry(const LineReader& line, DroppedCounts& dropped) {
   const std::string kind = line.text("kind");
-  if (kind == "apiResponse") {
-    snapshot.apiResponses.push_back(line.apiResponse());
-  } else if (kind == "warning") {
-    snapshot.warnings.push_back(line.message<DTODataSourceLoggedWarning, WarningDetail>());
-  } else if (kind == "info") {
-    snapshot.infos.push_back(line.message<DTODataSourceLoggedInfo, InfoDetail>());
-  } else if (kind == "error") {
-    snapshot.errors.push_back(line.error());
-  } else if (kind == "dropped") {
-    line.addDropped(snapshot.dropped);
-  } else {
-    line.fail("unknown kind \"" + kind + "\"");
-  }
+  if (kind == "apiResponse") return line.apiResponse();
+  if (kind == "warning") return line.message<DTODataSourceLoggedWarning, WarningDetail>();
+  if (kind == "info") return line.message<DTODataSourceLoggedInfo, InfoDetail>();
+  if (kind == "error") return line.error();
+  if (kind != "dropped") line.fail("unknown kind \"" + kind + "\"");
+  line.addDropped(dropped);
+  return std::nullopt;
 }
 
 }  // namespace
@@ -202,11 +200,11 @@ void writeJSONLines(std::ostream& out, const LogSnapshot& snapshot, const Redact
   out.write(text.data(), static_cast<std::streamsize>(text.size()));
 }
 
-LogSnapshot readJSONLines(std::istream& in) {
+DroppedCounts forEachJSONLine(std::istream& in, const std::function<void(LogEntry&&)>& onEntry) {
   boost::json::parse_options options;
   options.allow_invalid_utf8 = true;  // texts are written byte for byte
   boost::json::parser parser({}, options);
-  LogSnapshot snapshot;
+  DroppedCounts dropped;
   bool sawHeader = false;
   std::size_t lineNumber = 0;
   std::string text;
@@ -227,12 +225,19 @@ LogSnapshot readJSONLines(std::istream& in) {
     if (!sawHeader) {
       readHeader(line);
       sawHeader = true;
-    } else {
-      readEntry(line, snapshot);
+    } else if (auto entry = readEntry(line, dropped)) {
+      onEntry(std::move(*entry));
     }
   }
   if (in.bad()) throw LogFormatError(lineNumber + 1, "the stream failed while reading");
   if (!sawHeader) throw LogFormatError(1, "empty input: the header line is missing");
+  return dropped;
+}
+
+LogSnapshot readJSONLines(std::istream& in) {
+  LogSnapshot snapshot;
+  snapshot.dropped = forEachJSONLine(
+      in, [&](LogEntry&& entry) { detail::appendToSnapshot(snapshot, std::move(entry)); });
   return snapshot;
 }
 

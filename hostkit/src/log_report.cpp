@@ -5,18 +5,23 @@
 #include <cerrno>
 #include <chrono>
 #include <cstdio>
+#include <deque>
 #include <fstream>
 #include <map>
 #include <system_error>
 #include <tuple>
+#include <type_traits>
+#include <variant>
 
 #include "empty_field_warning.hpp"
 #include "gzip_base64.hpp"
 #include "json_text.hpp"
+#include "log_entries.hpp"
 #include "log_time.hpp"
 #include "ombrix/hostkit/error_description.hpp"
 #include "ombrix/hostkit/field_tally.hpp"
 #include "ombrix/hostkit/json_lines.hpp"
+#include "ombrix/hostkit/recording_options.hpp"
 #include "ombrix/json/parse.hpp"
 
 namespace ombrix::hostkit {
@@ -345,7 +350,9 @@ unfolds it below the warning. A root without an id links to nothing.</p>
 <p>Entries are shown a hundred per section at a time; the filter box searches every entry's
 texts and where it was logged (ignoring case), and <code>#filter=</code> in the address opens
 the page filtered. When the logger dropped entries to stay within its bounds, the page shows
-what it kept and says how many it dropped.</p>
+what it kept and says how many it dropped. A page written from a log file counts every entry
+of the file and lists the newest within the logger's bounds; it says how many it shows of
+how many.</p>
 </details>
 )";
 
@@ -363,6 +370,11 @@ void appendEscaped(std::string& out, std::string_view text) {
 }
 
 void appendNumber(std::string& out, std::int64_t number) { out += std::to_string(number); }
+
+// Milliseconds since 1970, rounded down.
+std::int64_t millisecondsOf(Date time) {
+  return std::chrono::floor<std::chrono::milliseconds>(time.time_since_epoch()).count();
+}
 
 // A number with one decimal ("73.8").
 void appendTenths(std::string& out, double value) {
@@ -427,23 +439,140 @@ class Page {
   std::string text_;
 };
 
-// Everything the page says about the log as a whole, worked out once.
-struct LogFacts {
-  std::optional<Date> first, last;
-  FieldTally tally;
-  // Index of each (file, line, function) where entries were logged.
-  std::map<std::tuple<std::string_view, std::int64_t, std::string_view>, std::size_t> places;
+// Responses, warnings and errors over time, counted one entry at a time. Times are counted
+// per stretch of 2^shift_ nanoseconds, in at most `finest` stretches: when more are needed,
+// each stretch is doubled, two merging into one. The page's bars are each made of whole
+// stretches, so a log of up to `finest` distinct times is drawn as if each entry were placed
+// by its own time, and a longer one with bars of equal length to within a few hundredths.
+class Timeline {
+ public:
+  static constexpr std::size_t bars = 60;
+  struct Counts {
+    std::uint64_t responses = 0, warnings = 0, errors = 0;
+  };
+
+  // `counted` is the count the entry adds to, or none (an info still spans the time).
+  void add(Date time, std::uint64_t Counts::*counted) {
+    const std::int64_t nanoseconds =
+        std::chrono::duration_cast<std::chrono::nanoseconds>(time.time_since_epoch()).count();
+    Counts& stretch = stretches_[nanoseconds >> shift_];  // rounds down, also before 1970
+    if (counted != nullptr) ++(stretch.*counted);
+    while (stretches_.size() > finest) doubleTheStretches();
+  }
+
+  // The counts per bar, the bars of equal length from the first time to the last.
+  [[nodiscard]] std::array<Counts, bars> perBar() const {
+    std::array<Counts, bars> counts{};
+    if (stretches_.empty()) return counts;
+    const std::int64_t first = stretches_.begin()->first, last = stretches_.rbegin()->first;
+    // The difference of two int64 fits in uint64.
+    const auto span = static_cast<long double>(static_cast<std::uint64_t>(last) -
+                                               static_cast<std::uint64_t>(first));
+    for (const auto& [at, stretch] : stretches_) {
+      const auto offset = static_cast<std::uint64_t>(at) - static_cast<std::uint64_t>(first);
+      const std::size_t bar =
+          span <= 0
+              ? 0
+              : std::min(bars - 1,
+                         static_cast<std::size_t>(static_cast<long double>(offset) / span * bars));
+      counts[bar].responses += stretch.responses;
+      counts[bar].warnings += stretch.warnings;
+      counts[bar].errors += stretch.errors;
+    }
+    return counts;
+  }
+
+ private:
+  static constexpr std::size_t finest = std::size_t{1} << 14;
+
+  void doubleTheStretches() {
+    std::map<std::int64_t, Counts> doubled;
+    for (const auto& [at, stretch] : stretches_) {
+      Counts& merged = doubled[at >> 1];
+      merged.responses += stretch.responses;
+      merged.warnings += stretch.warnings;
+      merged.errors += stretch.errors;
+    }
+    stretches_ = std::move(doubled);
+    ++shift_;
+  }
+
+  int shift_ = 0;
+  std::map<std::int64_t, Counts> stretches_;
 };
 
-LogFacts factsOf(const LogSnapshot& snapshot) {
-  LogFacts facts;
+// Everything the page says about the log as a whole, counted one entry at a time: all of it
+// for a snapshot, every entry of a file, also those beyond what the page lists.
+struct LogSummary {
+  DroppedCounts counted;  // the entries added, per kind
+  DroppedCounts dropped;  // what the logger dropped before the log was written
+  std::optional<Date> first, last;
+  FieldTallyCounter tally;
+  Timeline timeline;
+
+  void add(const LogEntry& entry) {
+    std::visit([&](const auto& record) { add(record); }, entry);
+  }
+
+  template <class Record>
+  void add(const Record& record) {
+    std::uint64_t Timeline::Counts::*counts = nullptr;
+    if constexpr (std::is_same_v<Record, DTODataSourceLoggedError>) {
+      ++counted.errors;
+      counts = &Timeline::Counts::errors;
+    } else if constexpr (std::is_same_v<Record, DTODataSourceLoggedInfo>) {
+      ++counted.infos;
+    } else {
+      tally.add(record);
+      if constexpr (std::is_same_v<Record, DTODataSourceLoggedWarning>) {
+        ++counted.warnings;
+        counts = &Timeline::Counts::warnings;
+      } else {
+        ++counted.apiResponses;
+        counts = &Timeline::Counts::responses;
+      }
+    }
+    const Date time = record.timestamp();
+    if (!first || time < *first) first = time;
+    if (!last || time > *last) last = time;
+    timeline.add(time, counts);
+  }
+};
+
+LogSummary summaryOf(const LogSnapshot& snapshot) {
+  LogSummary summary;
+  const auto addAll = [&](const auto& list) {
+    for (const auto& entry : list) summary.add(entry);
+  };
+  addAll(snapshot.errors);
+  addAll(snapshot.infos);
+  addAll(snapshot.warnings);
+  addAll(snapshot.apiResponses);
+  summary.dropped = snapshot.dropped;
+  return summary;
+}
+
+std::uint64_t entriesOf(const LogSnapshot& snapshot) {
+  return snapshot.errors.size() + snapshot.infos.size() + snapshot.warnings.size() +
+         snapshot.apiResponses.size();
+}
+
+// What the page lists, with what it needs to show them.
+struct ListedEntries {
+  const LogSnapshot& entries;
+  FieldTally tally;  // of the whole log
+  // Index of each (file, line, function) where the listed entries were logged.
+  std::map<std::tuple<std::string_view, std::int64_t, std::string_view>, std::size_t> places;
+  Date epoch;  // the log's first time: entries' times are given after it
+};
+
+ListedEntries listedOf(const LogSnapshot& snapshot, const LogSummary& summary) {
+  ListedEntries listed{snapshot, summary.tally.tally(), {}, summary.first.value_or(Date{})};
   const auto visit = [&](const auto& list) {
     for (const auto& entry : list) {
-      if (!facts.first || entry.timestamp() < *facts.first) facts.first = entry.timestamp();
-      if (!facts.last || entry.timestamp() > *facts.last) facts.last = entry.timestamp();
       if constexpr (requires { entry.function(); }) {
-        facts.places.try_emplace({entry.file(), entry.line(), entry.function()},
-                                 facts.places.size());
+        listed.places.try_emplace({entry.file(), entry.line(), entry.function()},
+                                  listed.places.size());
       }
     }
   };
@@ -451,8 +580,7 @@ LogFacts factsOf(const LogSnapshot& snapshot) {
   visit(snapshot.infos);
   visit(snapshot.warnings);
   visit(snapshot.apiResponses);
-  facts.tally = tallyMissingFields(snapshot);
-  return facts;
+  return listed;
 }
 
 void appendCount(std::string& out, std::string_view kind, std::uint64_t count,
@@ -468,11 +596,9 @@ void appendCount(std::string& out, std::string_view kind, std::uint64_t count,
 
 // How many responses of each title, the most frequent first.
 void appendTitleCounts(std::string& out,
-                       const std::vector<DTODataSourceLoggedAPIResponse>& responses) {
-  if (responses.empty()) return;
-  std::map<std::string_view, std::size_t> byTitle;
-  for (const auto& response : responses) ++byTitle[response.title()];
-  std::vector<std::pair<std::string_view, std::size_t>> ranked(byTitle.begin(), byTitle.end());
+                       const std::map<std::string, std::uint64_t, std::less<>>& byTitle) {
+  if (byTitle.empty()) return;
+  std::vector<std::pair<std::string_view, std::uint64_t>> ranked(byTitle.begin(), byTitle.end());
   std::stable_sort(ranked.begin(), ranked.end(),
                    [](const auto& a, const auto& b) { return a.second > b.second; });
   out += "<p class=\"period\" id=\"titles\">Responses by title:";
@@ -486,24 +612,37 @@ void appendTitleCounts(std::string& out,
   out += "</p>\n";
 }
 
-void appendHeader(std::string& out, const LogSnapshot& snapshot, const LogFacts& facts) {
+// How many entries the lists show of how many were logged, and what the rest of the page
+// covers: said alike for a logger's snapshot and for a log file.
+void appendShownNote(std::string& out, const LogSummary& summary, std::uint64_t listed) {
+  const std::uint64_t counted = summary.counted.total();
+  const std::uint64_t logged = counted + summary.dropped.total();
+  if (listed == logged) return;
+  out += "<p class=\"note\" id=\"shown-note\">The page shows " + std::to_string(listed) + " of " +
+         std::to_string(logged) + " log entries, the newest; its counts, tally and " +
+         "timeline cover " + (counted == logged ? "all" : std::to_string(counted)) +
+         " of them.</p>\n";
+}
+
+void appendHeader(std::string& out, const LogSummary& summary, std::uint64_t listed) {
   out += "<header><h1>Log report</h1>\n<ul class=\"counts\">";
-  appendCount(out, "responses", snapshot.apiResponses.size(), "API responses");
-  appendCount(out, "warnings", snapshot.warnings.size(), "warnings");
-  appendCount(out, "errors", snapshot.errors.size(), "errors");
-  appendCount(out, "infos", snapshot.infos.size(), "infos");
-  appendCount(out, "dropped", snapshot.dropped.total(), "dropped");
+  appendCount(out, "responses", summary.counted.apiResponses, "API responses");
+  appendCount(out, "warnings", summary.counted.warnings, "warnings");
+  appendCount(out, "errors", summary.counted.errors, "errors");
+  appendCount(out, "infos", summary.counted.infos, "infos");
+  appendCount(out, "dropped", summary.dropped.total(), "dropped");
   out += "</ul>\n";
-  appendTitleCounts(out, snapshot.apiResponses);
-  if (facts.first) {
+  appendTitleCounts(out, summary.tally.responsesPerTitle());
+  if (summary.first) {
     out += "<p class=\"period\">From ";
-    appendTime(out, *facts.first);
+    appendTime(out, *summary.first);
     out += " to ";
-    appendTime(out, *facts.last);
+    appendTime(out, *summary.last);
     out += "</p>\n";
   }
-  if (snapshot.dropped.total() != 0) {
-    const DroppedCounts& dropped = snapshot.dropped;
+  appendShownNote(out, summary, listed);
+  if (summary.dropped.total() != 0) {
+    const DroppedCounts& dropped = summary.dropped;
     out += "<p class=\"note\" id=\"dropped-note\">The logger dropped " +
            std::to_string(dropped.total()) +
            " older entries to stay within its bounds: " + std::to_string(dropped.apiResponses) +
@@ -556,25 +695,12 @@ void appendTally(std::string& out, const FieldTally& tally) {
 
 // Responses, warnings and errors per stretch of the log's time, as stacked bars; a stretch
 // with errors is marked in red across the chart's height.
-void appendTimeline(std::string& out, const LogSnapshot& snapshot, const LogFacts& facts) {
-  if (!facts.first) return;
-  constexpr std::size_t buckets = 60;
+void appendTimeline(std::string& out, const LogSummary& summary) {
+  if (!summary.first) return;
+  constexpr std::size_t buckets = Timeline::bars;
   constexpr int width = 720, height = 90, barWidth = width / static_cast<int>(buckets);
-  struct Bucket {
-    std::uint64_t responses = 0, warnings = 0, errors = 0;
-  };
-  std::array<Bucket, buckets> counts{};
-  const auto span =
-      std::chrono::duration_cast<std::chrono::nanoseconds>(*facts.last - *facts.first);
-  const auto bucketOf = [&](Date time) {
-    const auto offset = std::chrono::duration_cast<std::chrono::nanoseconds>(time - *facts.first);
-    if (span.count() <= 0) return std::size_t{0};
-    const long double at = static_cast<long double>(offset.count()) / span.count();
-    return std::min(buckets - 1, static_cast<std::size_t>(at * buckets));
-  };
-  for (const auto& entry : snapshot.apiResponses) ++counts[bucketOf(entry.timestamp())].responses;
-  for (const auto& entry : snapshot.warnings) ++counts[bucketOf(entry.timestamp())].warnings;
-  for (const auto& entry : snapshot.errors) ++counts[bucketOf(entry.timestamp())].errors;
+  using Bucket = Timeline::Counts;
+  const std::array<Bucket, buckets> counts = summary.timeline.perBar();
   std::uint64_t highest = 1;
   for (const Bucket& b : counts) highest = std::max({highest, b.responses + b.warnings, b.errors});
   const auto scaled = [&](std::uint64_t count) {
@@ -610,14 +736,14 @@ void appendTimeline(std::string& out, const LogSnapshot& snapshot, const LogFact
   out += "<line x1=\"0\" y1=\"" + std::to_string(height) + "\" x2=\"" + std::to_string(width) +
          "\" y2=\"" + std::to_string(height) + "\" stroke=\"#8a90a0\"/></svg>\n";
   out += "<div class=\"legend\">";
-  appendTime(out, *facts.first);
+  appendTime(out, *summary.first);
   out += " to ";
-  appendTime(out, *facts.last);
+  appendTime(out, *summary.last);
   out += ", highest bar " + std::to_string(highest) + " entries";
   out += "<i style=\"background:#2e8b57\"></i>responses " +
-         std::to_string(snapshot.apiResponses.size());
-  out += "<i style=\"background:#d08a00\"></i>warnings " + std::to_string(snapshot.warnings.size());
-  out += "<i style=\"background:#b3261e\"></i><b>errors " + std::to_string(snapshot.errors.size()) +
+         std::to_string(summary.counted.apiResponses);
+  out += "<i style=\"background:#d08a00\"></i>warnings " + std::to_string(summary.counted.warnings);
+  out += "<i style=\"background:#b3261e\"></i><b>errors " + std::to_string(summary.counted.errors) +
          "</b></div></div>\n</section>\n";
 }
 
@@ -639,11 +765,13 @@ class DataWriter {
  public:
   enum class Part { first, rest };
 
-  DataWriter(Page& page, Date epoch, Part part) : page_(page), epoch_(epoch), part_(part) {}
+  DataWriter(Page& page, Date epoch, Part part)
+      : page_(page), epochMilliseconds_(millisecondsOf(epoch)), part_(part) {}
 
-  // An entry's time in milliseconds after the epoch.
+  // An entry's time in milliseconds after the epoch (the page's data-epoch): a difference of
+  // milliseconds, which fits where one of nanoseconds across the clock's range would not.
   void time(std::string& out, Date time) const {
-    appendNumber(out, std::chrono::floor<std::chrono::milliseconds>(time - epoch_).count());
+    appendNumber(out, millisecondsOf(time) - epochMilliseconds_);
   }
 
   // Calls appendEntry(json, i) for each index of this part, comma-separated: the first block
@@ -681,17 +809,17 @@ class DataWriter {
   }
 
   Page& page_;
-  Date epoch_;
+  std::int64_t epochMilliseconds_;
   Part part_;
 };
 
-void appendPlace(std::string& out, const LogFacts& facts, const auto& entry) {
+void appendPlace(std::string& out, const ListedEntries& facts, const auto& entry) {
   appendNumber(out, static_cast<std::int64_t>(
                         facts.places.at({entry.file(), entry.line(), entry.function()})));
 }
 
 template <class Message>
-void appendMessage(std::string& out, const DataWriter& data, const LogFacts& facts,
+void appendMessage(std::string& out, const DataWriter& data, const ListedEntries& facts,
                    const Message& entry) {
   out += '[';
   detail::appendJSONString(out, entry.title());
@@ -750,9 +878,10 @@ WarningLinks linksOf(const LogSnapshot& snapshot, const FieldTally& tally) {
   return links;
 }
 
-void appendData(Page& page, const LogSnapshot& snapshot, const LogFacts& facts,
-                const WarningLinks& links, DataWriter::Part part) {
-  DataWriter data(page, facts.first.value_or(Date{}), part);
+void appendData(Page& page, const ListedEntries& facts, const WarningLinks& links,
+                DataWriter::Part part) {
+  const LogSnapshot& snapshot = facts.entries;
+  DataWriter data(page, facts.epoch, part);
   std::vector<const std::tuple<std::string_view, std::int64_t, std::string_view>*> places(
       facts.places.size());
   for (const auto& [place, index] : facts.places) places[index] = &place;
@@ -819,23 +948,18 @@ void appendData(Page& page, const LogSnapshot& snapshot, const LogFacts& facts,
               });
 }
 
-void writePage(Page& page, const LogSnapshot& snapshot) {
-  const LogFacts facts = factsOf(snapshot);
+// The page of `summary`, listing the entries of `snapshot` (all of them, or the newest).
+void writePage(Page& page, const LogSnapshot& snapshot, const LogSummary& summary) {
+  const ListedEntries listed = listedOf(snapshot, summary);
   std::string& out = page.text();
   out += pageStart;
   out += "<body data-epoch=\"";
-  if (facts.first) {
-    appendNumber(
-        out,
-        std::chrono::floor<std::chrono::milliseconds>(facts.first->time_since_epoch()).count());
-  } else {
-    out += '0';
-  }
+  appendNumber(out, millisecondsOf(listed.epoch));
   out += "\">\n";
-  appendHeader(out, snapshot, facts);
+  appendHeader(out, summary, entriesOf(snapshot));
   out += "<main>\n";
-  appendTally(out, facts.tally);
-  appendTimeline(out, snapshot, facts);
+  appendTally(out, listed.tally);
+  appendTimeline(out, summary);
   out += helpText;
   out +=
       "<div class=\"bar-filter\"><input id=\"filter\" type=\"search\" placeholder=\"Filter entries "
@@ -848,44 +972,89 @@ void writePage(Page& page, const LogSnapshot& snapshot) {
   out += "</main>\n";
   page.spill();
   // The script comes after the first blocks, so that it shows them while the rest is read.
-  const WarningLinks links = linksOf(snapshot, facts.tally);
-  appendData(page, snapshot, facts, links, DataWriter::Part::first);
+  const WarningLinks links = linksOf(snapshot, listed.tally);
+  appendData(page, listed, links, DataWriter::Part::first);
   page.text() += pageScript;
-  appendData(page, snapshot, facts, links, DataWriter::Part::rest);
+  appendData(page, listed, links, DataWriter::Part::rest);
   page.text() += pageEnd;
   page.spill();
 }
+
+// The newest entries of a log read as it goes, within the recording logger's default bounds
+// (entries and bytes of text, counted as the logger counts them); an entry larger than the
+// text bound on its own is not kept.
+class NewestEntries {
+ public:
+  void add(LogEntry&& entry) {
+    const std::size_t bytes = detail::textBytes(entry);
+    if (bounds_.maxEntries == 0 || bytes > bounds_.maxTextBytes) return;
+    kept_.push_back({std::move(entry), bytes});
+    keptBytes_ += bytes;
+    while (kept_.size() > bounds_.maxEntries || keptBytes_ > bounds_.maxTextBytes) {
+      keptBytes_ -= kept_.front().bytes;
+      kept_.pop_front();
+    }
+  }
+
+  [[nodiscard]] LogSnapshot take() && {
+    LogSnapshot snapshot;
+    for (Kept& kept : kept_) detail::appendToSnapshot(snapshot, std::move(kept.entry));
+    kept_.clear();
+    return snapshot;
+  }
+
+ private:
+  struct Kept {
+    LogEntry entry;
+    std::size_t bytes;
+  };
+  const RecordingOptions bounds_{};
+  std::deque<Kept> kept_;
+  std::size_t keptBytes_ = 0;
+};
 
 [[noreturn]] void failOn(const std::filesystem::path& path, std::string_view action) {
   throw std::system_error(errno, std::generic_category(),
                           "cannot " + std::string(action) + " " + path.string());
 }
 
+void writePageFile(const std::filesystem::path& html, const LogSnapshot& listed,
+                   const LogSummary& summary) {
+  std::ofstream out(html, std::ios::binary | std::ios::trunc);
+  if (!out) failOn(html, "write the report");
+  Page page(&out);
+  writePage(page, listed, summary);
+  out.close();
+  if (!out) failOn(html, "write the report");
+}
+
 }  // namespace
 
 std::string renderLogReport(const LogSnapshot& snapshot) {
   Page page(nullptr);
-  writePage(page, snapshot);
+  writePage(page, snapshot, summaryOf(snapshot));
   return std::move(page.text());
 }
 
 void writeLogReport(std::ostream& out, const LogSnapshot& snapshot) {
   Page page(&out);
-  writePage(page, snapshot);
+  writePage(page, snapshot, summaryOf(snapshot));
 }
 
 void writeLogReportFile(const LogSnapshot& snapshot, const std::filesystem::path& html) {
-  std::ofstream out(html, std::ios::binary | std::ios::trunc);
-  if (!out) failOn(html, "write the report");
-  writeLogReport(out, snapshot);
-  out.close();
-  if (!out) failOn(html, "write the report");
+  writePageFile(html, snapshot, summaryOf(snapshot));
 }
 
 void writeLogReportFile(const std::filesystem::path& jsonLines, const std::filesystem::path& html) {
   std::ifstream in(jsonLines, std::ios::binary);
   if (!in) failOn(jsonLines, "read the log");
-  writeLogReportFile(readJSONLines(in), html);
+  LogSummary summary;
+  NewestEntries newest;
+  summary.dropped = forEachJSONLine(in, [&](LogEntry&& entry) {
+    summary.add(entry);
+    newest.add(std::move(entry));
+  });
+  writePageFile(html, std::move(newest).take(), summary);
 }
 
 }  // namespace ombrix::hostkit

@@ -7,7 +7,7 @@
 
 #include <boost/uuid/random_generator.hpp>
 
-#include "ombrix/hostkit/error_description.hpp"
+#include "log_entries.hpp"
 
 namespace ombrix::hostkit {
 namespace {
@@ -46,20 +46,6 @@ void countKind(DroppedCounts& dropped, std::size_t kind) noexcept {
     case warningKind: ++dropped.warnings; break;
     default: ++dropped.apiResponses; break;
   }
-}
-
-std::size_t detailBytes(const InfoDetail& detail) noexcept {
-  return detail.visit([](const auto& payload) {
-    if constexpr (requires { payload.oldJSON; }) {
-      return payload.oldJSON.size() + payload.newJSON.size();
-    } else {
-      return payload.text.size();
-    }
-  });
-}
-
-std::size_t detailBytes(const WarningDetail& detail) noexcept {
-  return detail.visit([](const auto& payload) { return payload.text.size(); });
 }
 
 // Sends outside every lock; a throwing subscriber does not reach the logging caller.
@@ -224,9 +210,10 @@ void RecordingDTODataSourceLogger::record(std::size_t kind,
                                           const auto& makeRecord) noexcept {
   std::vector<Record> published;
   try {
-    auto [made, textBytes] = makeRecord();
+    Record made = makeRecord();
+    const std::size_t bytes = detail::textBytes(made);
     published.push_back(made);
-    keep(Entry(std::move(made)), textBytes);
+    keep(Entry(std::move(made)), bytes);
   } catch (...) {
     countDropped(kind);
     return;
@@ -239,13 +226,8 @@ void RecordingDTODataSourceLogger::record(std::size_t kind,
 void RecordingDTODataSourceLogger::logError(std::exception_ptr error, std::string_view file,
                                             std::int64_t line, std::string_view function) {
   record(errorKind, errors_, [&] {
-    std::size_t textBytes = file.size() + function.size();
-    if (const auto description = describeError(error)) {
-      textBytes += description->typeName.size() + description->message.size();
-    }
-    return std::pair(DTODataSourceLoggedError(freshId(), error, std::string(file), line,
-                                              std::string(function), now()),
-                     textBytes);
+    return DTODataSourceLoggedError(freshId(), error, std::string(file), line,
+                                    std::string(function), now());
   });
 }
 
@@ -253,9 +235,8 @@ void RecordingDTODataSourceLogger::logInfo(std::string_view title, const InfoDet
                                            std::string_view file, std::int64_t line,
                                            std::string_view function) {
   record(infoKind, infos_, [&] {
-    return std::pair(DTODataSourceLoggedInfo(freshId(), std::string(title), detail,
-                                             std::string(file), line, std::string(function), now()),
-                     title.size() + detailBytes(detail) + file.size() + function.size());
+    return DTODataSourceLoggedInfo(freshId(), std::string(title), detail, std::string(file), line,
+                                   std::string(function), now());
   });
 }
 
@@ -263,10 +244,8 @@ void RecordingDTODataSourceLogger::logWarning(std::string_view title, const Warn
                                               std::string_view file, std::int64_t line,
                                               std::string_view function) {
   record(warningKind, warnings_, [&] {
-    return std::pair(
-        DTODataSourceLoggedWarning(freshId(), std::string(title), detail, std::string(file), line,
-                                   std::string(function), now()),
-        title.size() + detailBytes(detail) + file.size() + function.size());
+    return DTODataSourceLoggedWarning(freshId(), std::string(title), detail, std::string(file),
+                                      line, std::string(function), now());
   });
 }
 
@@ -276,13 +255,9 @@ void RecordingDTODataSourceLogger::logAPIResponse(
     std::string_view file, std::int64_t line, std::string_view function) {
   record(apiResponseKind, apiResponses_, [&] {
     std::string json = redaction_.empty() ? std::string(apiJSON) : redaction_.apply(apiJSON);
-    const std::size_t textBytes = id.size() + title.size() + json.size() + widgetType.size() +
-                                  actionKey.size() + file.size() + function.size();
-    return std::pair(DTODataSourceLoggedAPIResponse(std::string(id), std::string(title),
-                                                    std::move(json), std::string(widgetType),
-                                                    std::string(actionKey), std::string(file), line,
-                                                    std::string(function), now(), updatedAt),
-                     textBytes);
+    return DTODataSourceLoggedAPIResponse(
+        std::string(id), std::string(title), std::move(json), std::string(widgetType),
+        std::string(actionKey), std::string(file), line, std::string(function), now(), updatedAt);
   });
 }
 
@@ -303,18 +278,7 @@ LogSnapshot RecordingDTODataSourceLogger::snapshot() const {
                                          response->updatedAt);
       continue;
     }
-    std::visit(
-        [&](const auto& entry) {
-          using Record = std::decay_t<decltype(entry)>;
-          if constexpr (std::is_same_v<Record, DTODataSourceLoggedError>) {
-            snapshot.errors.push_back(entry);
-          } else if constexpr (std::is_same_v<Record, DTODataSourceLoggedInfo>) {
-            snapshot.infos.push_back(entry);
-          } else if constexpr (std::is_same_v<Record, DTODataSourceLoggedWarning>) {
-            snapshot.warnings.push_back(entry);
-          }
-        },
-        *std::get<KeptOther>(kept.entry));
+    detail::appendToSnapshot(snapshot, *std::get<KeptOther>(kept.entry));
   }
   snapshot.dropped = dropped_;
   return snapshot;

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
+#include <functional>
 #include <sstream>
 #include <stdexcept>
 #include <string>
@@ -9,7 +12,9 @@
 
 #include "ombrix/hostkit/error_description.hpp"
 #include "ombrix/hostkit/imported_error.hpp"
+#include "ombrix/hostkit/log_report.hpp"
 #include "ombrix/hostkit/recording_logger.hpp"
+#include "support/temporary_directory.hpp"
 
 namespace {
 
@@ -171,6 +176,28 @@ TEST(JSONLines, SkipsEmptyLinesAndUnknownMembers) {
                                   .errors = 2, .infos = 2, .warnings = 3, .apiResponses = 4}));
 }
 
+// Entries come one at a time in the order of the file, kinds interleaved; "dropped" lines are
+// summed, not given.
+TEST(JSONLines, ReadsOneEntryAtATimeInTheOrderOfTheFile) {
+  const LogSnapshot original = richSnapshot();
+  const std::string text = exported(original);
+  std::vector<std::string> kindsInTheFile;
+  std::istringstream lines(text);
+  for (std::string line; std::getline(lines, line);) {
+    if (line.rfind(R"({"kind":"dropped")", 0) == 0 || line.rfind(R"({"format")", 0) == 0) continue;
+    kindsInTheFile.push_back(line.substr(0, line.find(',')));
+  }
+  const std::vector<std::string> kindOf = {R"({"kind":"error")", R"({"kind":"info")",
+                                           R"({"kind":"warning")", R"({"kind":"apiResponse")"};
+  std::vector<std::string> kindsGiven;
+  std::istringstream in(text);
+  const auto dropped = ombrix::hostkit::forEachJSONLine(in, [&](ombrix::hostkit::LogEntry&& entry) {
+    kindsGiven.push_back(kindOf.at(entry.index()));
+  });
+  EXPECT_EQ(kindsGiven, kindsInTheFile);
+  EXPECT_EQ(dropped, original.dropped);
+}
+
 struct BadInput {
   std::string name;
   std::string text;
@@ -195,17 +222,38 @@ std::string infoWith(const std::string& from, const std::string& to) {
   return line;
 }
 
+// Every reader of a log fails alike: the snapshot, the entries one at a time (after those
+// before the bad line) and the report page of a file, which is then not written.
 TEST_P(JSONLinesBadInput, ThrowsNamingTheLine) {
   const BadInput& c = GetParam();
-  try {
-    (void)imported(c.text);
-    FAIL() << "no error";
-  } catch (const LogFormatError& error) {
-    EXPECT_EQ(error.lineNumber(), c.line);
-    const std::string what = error.what();
-    EXPECT_EQ(what.rfind("log line " + std::to_string(c.line) + ": ", 0), 0u) << what;
-    EXPECT_NE(what.find(c.reason), std::string::npos) << what;
+  ombrix::testing::TemporaryDirectory directory;
+  const std::filesystem::path log = directory.path() / "log.jsonl";
+  const std::filesystem::path page = directory.path() / "report.html";
+  std::ofstream(log, std::ios::binary) << c.text;
+  std::size_t entriesGiven = 0;
+  const std::vector<std::pair<std::string, std::function<void()>>> readers = {
+      {"readJSONLines", [&] { (void)imported(c.text); }},
+      {"forEachJSONLine",
+       [&] {
+         std::istringstream in(c.text);
+         (void)ombrix::hostkit::forEachJSONLine(in, [&](auto&&) { ++entriesGiven; });
+       }},
+      {"writeLogReportFile", [&] { ombrix::hostkit::writeLogReportFile(log, page); }},
+  };
+  for (const auto& [name, read] : readers) {
+    try {
+      read();
+      ADD_FAILURE() << name << ": no error";
+    } catch (const LogFormatError& error) {
+      EXPECT_EQ(error.lineNumber(), c.line) << name;
+      const std::string what = error.what();
+      EXPECT_EQ(what.rfind("log line " + std::to_string(c.line) + ": ", 0), 0u) << name << what;
+      EXPECT_NE(what.find(c.reason), std::string::npos) << name << what;
+    }
   }
+  // The good lines before the bad one: every entry line after the header.
+  EXPECT_EQ(entriesGiven, c.line > 2 ? c.line - 2 : 0);
+  EXPECT_FALSE(std::filesystem::exists(page));
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -3,10 +3,13 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iostream>
+#include <limits>
 #include <map>
 #include <optional>
 #include <set>
@@ -156,8 +159,16 @@ TEST(LogReport, CountsTheResponsesOfEachTitleMostFrequentFirst) {
   EXPECT_LT(products, articles);
 }
 
+// Said as for a file beyond the bounds: how many entries of how many, and what the rest covers.
 TEST(LogReport, ShowsTheDroppedEntries) {
-  const std::string page = ombrix::hostkit::renderLogReport(syncRun());
+  const LogSnapshot snapshot = syncRun();
+  const std::string page = ombrix::hostkit::renderLogReport(snapshot);
+  const std::string kept = std::to_string(snapshot.errors.size() + snapshot.infos.size() +
+                                          snapshot.warnings.size() + snapshot.apiResponses.size());
+  EXPECT_NE(page.find("The page shows " + kept + " of " + std::to_string(std::stoull(kept) + 3) +
+                      " log entries, the newest; its counts, tally and timeline cover " + kept +
+                      " of them."),
+            std::string::npos);
   EXPECT_NE(page.find("<b id=\"count-dropped\">3</b>"), std::string::npos);
   EXPECT_NE(page.find("dropped 3 older entries"), std::string::npos);
   EXPECT_NE(page.find("3 infos"), std::string::npos);
@@ -176,6 +187,46 @@ TEST(LogReport, TheTimelineMarksEveryStretchWithErrors) {
   EXPECT_GE(marks(ombrix::hostkit::renderLogReport(snapshot)), 1u);
   snapshot.errors.clear();
   EXPECT_EQ(marks(ombrix::hostkit::renderLogReport(snapshot)), 0u);
+}
+
+// The counts of the timeline's bars, as their titles give them.
+std::vector<std::array<std::uint64_t, 3>> timelineBars(const std::string& page) {
+  std::vector<std::array<std::uint64_t, 3>> bars;
+  for (std::size_t at = 0; (at = page.find("<g><title>", at)) != std::string::npos; ++at) {
+    std::istringstream title(page.substr(at + 10, 80));
+    std::array<std::uint64_t, 3> counts{};
+    std::string word;
+    title >> counts[0] >> word >> counts[1] >> word >> counts[2];
+    bars.push_back(counts);
+  }
+  return bars;
+}
+
+// Responses spread evenly over the whole range of the clock, more distinct times than the
+// timeline counts one by one, and an error at the clock's last nanosecond: every entry is in a
+// bar, the bars are alike, the error in the last.
+TEST(LogReport, TheTimelineCountsEveryEntryOfALongLogAcrossTheWholeClock) {
+  constexpr std::uint64_t responses = 20'000;
+  const auto first = ombrix::Date::min(), last = ombrix::Date::max();
+  const std::uint64_t step = (static_cast<std::uint64_t>(last.time_since_epoch().count()) -
+                              static_cast<std::uint64_t>(first.time_since_epoch().count())) /
+                             (responses - 1);
+  LogSnapshot snapshot;
+  for (std::uint64_t i = 0; i < responses; ++i) {
+    const auto at = ombrix::Date(ombrix::Date::duration(static_cast<ombrix::Date::rep>(
+        static_cast<std::uint64_t>(first.time_since_epoch().count()) + i * step)));
+    snapshot.apiResponses.emplace_back("r", "R", "{}", "w", "a", "f", 1, "g", at, std::nullopt);
+  }
+  snapshot.errors.emplace_back(boost::uuids::uuid{}, nullptr, "f", 1, "g", last);
+  const auto bars = timelineBars(ombrix::hostkit::renderLogReport(snapshot));
+  ASSERT_EQ(bars.size(), 60u);
+  std::uint64_t counted = 0;
+  for (const auto& bar : bars) {
+    counted += bar[0];
+    EXPECT_NEAR(static_cast<double>(bar[0]), responses / 60.0, responses / 60.0 * 0.05);
+  }
+  EXPECT_EQ(counted, responses);
+  EXPECT_EQ(bars.back()[2], 1u);
 }
 
 // The page written as it goes is the page rendered whole.
@@ -202,6 +253,124 @@ TEST(LogReport, AFileThatCannotBeReadOrWrittenIsNamed) {
               missing);
   expectNamed([&] { ombrix::hostkit::writeLogReportFile(LogSnapshot{}, unwritable); }, unwritable);
 }
+
+// --- The page of a log file larger than the bounds ----------------------------------------
+
+// The number in `page` between `before` and the next '"' or '<'.
+std::uint64_t numberAfter(const std::string& page, const std::string& before) {
+  const std::size_t at = page.find(before);
+  if (at == std::string::npos) {
+    ADD_FAILURE() << "no " << before;
+    return 0;
+  }
+  return std::stoull(page.substr(at + before.size()));
+}
+
+// A long run written to a file as the file sink would (every entry): old infos first, then
+// responses with their empty-field warnings and errors, more than the logger's bounds keep.
+struct LongRun {
+  std::string name;
+  // Logs the run and returns how many of its newest entries the bounds keep.
+  std::function<std::size_t(ombrix::DTODataSourceLogging&)> log;
+};
+
+void PrintTo(const LongRun& run, std::ostream* out) { *out << run.name; }
+
+class LogReportOfALongRun : public ::testing::TestWithParam<LongRun> {};
+
+// The counts, the tally and the timeline cover every entry of the file; the lists hold the
+// newest within the recording logger's bounds, and the page says how many of how many.
+TEST_P(LogReportOfALongRun, CountsTheWholeFileAndListsTheNewestWithinTheBounds) {
+  ombrix::testing::TemporaryDirectory directory;
+  const fs::path log = directory.path() / "long.jsonl";
+  const fs::path html = directory.path() / "long.html";
+  RecordingDTODataSourceLogger everything(
+      RecordingOptions{.maxEntries = std::numeric_limits<std::size_t>::max(),
+                       .maxTextBytes = std::numeric_limits<std::size_t>::max()});
+  const std::size_t kept = GetParam().log(everything);
+  const LogSnapshot whole = everything.snapshot();
+  {
+    std::ofstream out(log, std::ios::binary);
+    ombrix::hostkit::writeJSONLines(out, whole);
+  }
+  ombrix::hostkit::writeLogReportFile(log, html);
+  const std::string page = readFile(html);
+
+  // The entries in the order of the file, and the newest `kept` of them.
+  std::vector<ombrix::hostkit::LogEntry> inOrder;
+  {
+    std::ifstream in(log, std::ios::binary);
+    (void)ombrix::hostkit::forEachJSONLine(
+        in, [&](ombrix::hostkit::LogEntry&& entry) { inOrder.push_back(std::move(entry)); });
+  }
+  ASSERT_LT(kept, inOrder.size()) << "the run is within the bounds";
+  std::array<std::size_t, 4> listedOfKind{};  // in the order of LogEntry's kinds
+  for (std::size_t i = inOrder.size() - kept; i < inOrder.size(); ++i) {
+    ++listedOfKind.at(inOrder[i].index());
+  }
+
+  EXPECT_EQ(numberAfter(page, "<b id=\"count-responses\">"), whole.apiResponses.size());
+  EXPECT_EQ(numberAfter(page, "<b id=\"count-warnings\">"), whole.warnings.size());
+  EXPECT_EQ(numberAfter(page, "<b id=\"count-errors\">"), whole.errors.size());
+  EXPECT_EQ(numberAfter(page, "<b id=\"count-infos\">"), whole.infos.size());
+  EXPECT_EQ(numberAfter(page, "<section id=\"errors\" data-count=\""), listedOfKind[0]);
+  EXPECT_EQ(numberAfter(page, "<section id=\"infos\" data-count=\""), listedOfKind[1]);
+  EXPECT_EQ(numberAfter(page, "<section id=\"warnings\" data-count=\""), listedOfKind[2]);
+  EXPECT_EQ(numberAfter(page, "<section id=\"responses\" data-count=\""), listedOfKind[3]);
+  EXPECT_NE(
+      page.find("The page shows " + std::to_string(kept) + " of " + std::to_string(inOrder.size()) +
+                " log entries, the newest; its counts, tally and timeline cover all of "
+                "them."),
+      std::string::npos);
+  for (const FieldTallyLine& line : ombrix::hostkit::tallyMissingFields(whole).lines) {
+    EXPECT_NE(
+        page.find("<td>" + line.recordType + "</td><td><code>" + line.path +
+                  "</code></td><td class=\"num\">" + std::to_string(line.responses) + "</td>"),
+        std::string::npos)
+        << line.recordType << " " << line.path;
+  }
+  EXPECT_NE(page.find("responses " + std::to_string(whole.apiResponses.size()) +
+                      "<i style=\"background:#d08a00\"></i>warnings " +
+                      std::to_string(whole.warnings.size())),
+            std::string::npos)
+      << "the timeline's legend";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Bounds, LogReportOfALongRun,
+    ::testing::Values(
+        LongRun{"MoreEntriesThanTheLoggerKeeps",
+                [](ombrix::DTODataSourceLogging& logger) {
+                  const std::size_t bound = RecordingOptions{}.maxEntries;
+                  for (std::size_t i = 0; i < 500; ++i) {
+                    logger.logInfo("Step " + std::to_string(i), ombrix::InfoDetail::simple(""),
+                                   "sync.cpp", 1, "run");
+                  }
+                  for (int i = 0; static_cast<std::size_t>(i) * 3 < bound + 300; ++i) {
+                    logger.logAPIResponse(product(i));
+                    logger.logEmptyFieldsInResponse(product(i),
+                                                    "Product[p-" + std::to_string(i) + "]");
+                    logger.logError(std::make_exception_ptr(std::runtime_error("busy")),
+                                    "store.cpp", 2, "write");
+                  }
+                  return bound;
+                }},
+        LongRun{"MoreTextThanTheLoggerKeeps",
+                [](ombrix::DTODataSourceLogging& logger) {
+                  const std::string json(std::size_t{1} << 20, 'x');  // not JSON: shown as it is
+                  const std::size_t entryBytes =
+                      std::string("r-000").size() + std::string("Big").size() + json.size() +
+                      std::string("card").size() + std::string("open").size() +
+                      std::string("f.cpp").size() + std::string("fetch").size();
+                  const std::size_t kept = RecordingOptions{}.maxTextBytes / entryBytes;
+                  for (std::size_t i = 0; i < kept + 3; ++i) {
+                    std::string id = "r-" + std::to_string(100 + i);
+                    logger.logAPIResponse(id, "Big", json, "card", "open", std::nullopt, "f.cpp", 3,
+                                          "fetch");
+                  }
+                  return kept;
+                }}),
+    [](const auto& info) { return info.param.name; });
 
 // The tally of a run's warnings: a field counts once per response, positions fold, a root
 // without an id is a type alone, and a type without logged responses is measured by its
@@ -695,6 +864,29 @@ TEST_F(LogReportInChromium, TheFilterShowsOnlyWhatMatches) {
     browser_->waitFor("document.documentElement.dataset.state === 'ready'");
     expectWeatherCards();
   }
+}
+
+// The page of a file beyond the logger's entry bound lists its newest entries, oldest first.
+TEST_F(LogReportInChromium, ListsTheNewestEntriesOfALongFile) {
+  const std::size_t bound = RecordingOptions{}.maxEntries, beyond = 5;
+  RecordingDTODataSourceLogger logger(RecordingOptions{.maxEntries = bound + beyond});
+  for (std::size_t i = 0; i < bound + beyond; ++i) {
+    logger.logInfo("Step " + std::to_string(i), ombrix::InfoDetail::simple(""), "sync.cpp", 1,
+                   "run");
+  }
+  const fs::path log = directory_->path() / "long.jsonl";
+  const fs::path page = directory_->path() / "long.html";
+  {
+    std::ofstream out(log);
+    ombrix::hostkit::writeJSONLines(out, logger.snapshot());
+  }
+  ombrix::hostkit::writeLogReportFile(log, page);
+  open("", page);
+  EXPECT_EQ(browser_->evaluate("document.querySelector('#infos .entry .title').textContent"),
+            json::value("Step " + std::to_string(beyond)));
+  EXPECT_EQ(browser_->evaluate("Number(document.getElementById('count-infos').textContent)"),
+            bound + beyond);
+  EXPECT_EQ(browser_->evaluate("Number(document.getElementById('infos').dataset.count)"), bound);
 }
 
 // Leaves a screenshot of the top of the page in the build tree for a person to look at.

@@ -8,7 +8,9 @@
 // "ProductDTO[p-1].images.[2].width" counts for type "ProductDTO" and path "images.[].width";
 // a response counts once per folded path however many positions it names.
 #include <cstdint>
+#include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "ombrix/hostkit/log_snapshot.hpp"
@@ -40,5 +42,26 @@ struct FieldTally {
 };
 
 [[nodiscard]] FieldTally tallyMissingFields(const LogSnapshot& snapshot);
+
+// The same tally counted one entry at a time, for a log read as it goes: memory holds the
+// counts (one per type and path, and per response title), never the entries.
+class FieldTallyCounter {
+ public:
+  void add(const DTODataSourceLoggedWarning& warning);
+  void add(const DTODataSourceLoggedAPIResponse& response);
+  // The tally of everything added so far.
+  [[nodiscard]] FieldTally tally() const;
+  // The responses added, per title.
+  [[nodiscard]] const std::map<std::string, std::uint64_t, std::less<>>& responsesPerTitle()
+      const noexcept {
+    return responsesPerTitle_;
+  }
+
+ private:
+  std::map<std::pair<std::string, std::string>, std::uint64_t> counts_;
+  std::map<std::string, std::uint64_t, std::less<>> warningsPerType_;
+  std::map<std::string, std::uint64_t, std::less<>> responsesPerTitle_;
+  std::uint64_t shortenedReports_ = 0;
+};
 
 }  // namespace ombrix::hostkit

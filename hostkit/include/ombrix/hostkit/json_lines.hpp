@@ -25,6 +25,7 @@
 // is not valid UTF-8 stays so in the file, and readJSONLines accepts it. A later version that stays
 // readable by this reader keeps the number 1; readers reject any other version.
 #include <cstddef>
+#include <functional>
 #include <istream>
 #include <ostream>
 #include <stdexcept>
@@ -53,9 +54,15 @@ class LogFormatError : public std::runtime_error {
 void writeJSONLines(std::ostream& out, const LogSnapshot& snapshot,
                     const Redaction& redaction = {});
 
-// Rebuilds a snapshot; an error entry becomes an ImportedError. Empty lines are skipped. Bad
-// input (a time outside what Date holds among it) throws LogFormatError naming the line; a
-// stream that fails before its end throws too.
+// Reads `in` one line at a time and gives `onEntry` each entry in the order of the file; an
+// error entry becomes an ImportedError. Memory holds one line and its entry, whatever the
+// length of the log. Returns the counts of every "dropped" line, summed. Empty lines are
+// skipped. Bad input (a time outside what Date holds among it) throws LogFormatError naming
+// the line, after `onEntry` has had the entries before it; a stream that fails before its end
+// throws too. What `onEntry` throws goes to the caller.
+DroppedCounts forEachJSONLine(std::istream& in, const std::function<void(LogEntry&&)>& onEntry);
+
+// Rebuilds a snapshot: every entry of forEachJSONLine, each kind in its list.
 [[nodiscard]] LogSnapshot readJSONLines(std::istream& in);
 
 }  // namespace ombrix::hostkit

@@ -28,14 +28,19 @@ namespace ombrix::hostkit {
 // data at a time. Stream errors are the stream's: check `out` afterwards.
 void writeLogReport(std::ostream& out, const LogSnapshot& snapshot);
 
-// Writes the page of `snapshot` (a logger's bounded snapshot, say) to `html`. Throws
+// Writes the page of `snapshot` (a logger's bounded snapshot, say) to `html`; when the logger
+// dropped entries, the page says how many it shows of how many were logged. Throws
 // std::system_error naming the path when it cannot be written.
 void writeLogReportFile(const LogSnapshot& snapshot, const std::filesystem::path& html);
 
-// Reads a JSON Lines export and writes its report page. The whole export is read into memory
-// first: for a long run, write the page from the logger's snapshot instead. Throws
-// LogFormatError for bad input and std::system_error naming the path when a file cannot be
-// read or written.
+// Reads a JSON Lines log (an export, or the file sink's whole log) one line at a time and writes
+// its report page. The counts, the tally and the timeline cover every entry of the file; the
+// entries listed are the newest within the recording logger's default bounds (RecordingOptions:
+// entries and bytes of text), and the page says how many it shows of how many. Memory holds
+// those entries, one line of the file, and counts per record type, field and response title,
+// however long the file. The page is written only once the whole file has been read: bad input
+// throws LogFormatError naming the line and writes nothing; a file that cannot be read or
+// written throws std::system_error naming the path.
 void writeLogReportFile(const std::filesystem::path& jsonLines, const std::filesystem::path& html);
 
 }  // namespace ombrix::hostkit

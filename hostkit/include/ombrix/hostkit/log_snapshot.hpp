@@ -1,6 +1,7 @@
 #pragma once
 // The entries a recording logger keeps, one list per kind, and the count of those it dropped.
 #include <cstdint>
+#include <variant>
 #include <vector>
 
 #include "ombrix/logging/records.hpp"
@@ -19,6 +20,10 @@ struct DroppedCounts {
   }
   friend bool operator==(const DroppedCounts&, const DroppedCounts&) = default;
 };
+
+// One entry, of whichever kind.
+using LogEntry = std::variant<DTODataSourceLoggedError, DTODataSourceLoggedInfo,
+                              DTODataSourceLoggedWarning, DTODataSourceLoggedAPIResponse>;
 
 // Each list in the order its entries were logged, oldest first.
 struct LogSnapshot {

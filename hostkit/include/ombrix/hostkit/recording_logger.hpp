@@ -104,8 +104,7 @@ class RecordingDTODataSourceLogger final : public DTODataSourceLogging {
   [[nodiscard]] const RecordingOptions& options() const noexcept { return options_; }
 
  private:
-  using Entry = std::variant<DTODataSourceLoggedError, DTODataSourceLoggedInfo,
-                             DTODataSourceLoggedWarning, DTODataSourceLoggedAPIResponse>;
+  using Entry = LogEntry;
   // A kept response: its texts in one block, made into a record again by snapshot(), so that
   // it costs its text and a small constant (responses are most of what is kept, and large).
   struct KeptAPIResponse {
