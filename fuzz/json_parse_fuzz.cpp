@@ -10,7 +10,7 @@
 //   - the decoder fails with the parser's error on text that is not JSON, with a DecoderError
 //     on JSON that does not fit, or reads a record that encodes and decodes back to itself;
 //     read from the text it gives what it gives from the parsed tree (the same record or the
-//     same error), also for a record it reads straight from the tokenizer.
+//     same error), and so does the reader of text on its own where it does not give up.
 #include <bit>
 #include <charconv>
 #include <cmath>
@@ -21,6 +21,7 @@
 #include <string>
 #include <string_view>
 #include <system_error>
+#include <vector>
 
 #include <boost/json/basic_parser_impl.hpp>
 
@@ -196,12 +197,10 @@ void checkRejection(std::string_view text, const ombrix::json::ParseError& error
   }
 }
 
-// The decoder fails alike, or reads a record that survives encoding and decoding; and reading
-// `T` from the text (straight from the tokenizer where the decoder can) gives what reading it
-// from the parsed tree gives: the same record, encoded byte for byte alike, or the same error.
-static_assert(ombrix::json::detail::directlyDecodable<FuzzRecords::FlatNode>(),
-              "FlatNode is to take the decoder's direct way");
-
+// The decoder fails alike, or reads a record that survives encoding and decoding; reading `T`
+// from the text gives what reading it from the parsed tree gives: the same record, encoded
+// byte for byte alike, or the same error. The reader of text on its own, where it does not
+// give up, reads only what parses, and what the tree gives.
 template <class T>
 void checkDecoding(std::string_view text, bool parses) {
   std::optional<std::string> fromTree;
@@ -212,6 +211,12 @@ void checkDecoding(std::string_view text, bool parses) {
     } catch (const ombrix::json::DecoderError& error) {
       treeError = error.what();
     }
+  }
+  T direct{};
+  if (ombrix::json::detail::TextReader::readDocument(text, &direct,
+                                                     &ombrix::json::detail::readErased<T>)) {
+    check(parses, "the reader of text read what does not parse");
+    check(fromTree == ombrix::json::encode(direct), "the reader of text read another value");
   }
   try {
     const T record = ombrix::json::decode<T>(text);
@@ -252,5 +257,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }
   checkDecoding<FuzzRecords::Node>(text, parses);
   checkDecoding<FuzzRecords::FlatNode>(text, parses);
+  checkDecoding<std::vector<FuzzRecords::FlatNode>>(text, parses);
   return 0;
 }

@@ -6,7 +6,7 @@ set -euo pipefail
 packages=(
   build-essential cmake ninja-build pkg-config git
   libboost1.81-dev libboost-json1.81-dev
-  libicu-dev libsqlite3-dev zlib1g-dev
+  libicu-dev libsqlite3-dev zlib1g-dev libcurl4-openssl-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   nlohmann-json3-dev libre2-dev libpcre2-dev
   libsimdjson-dev libspdlog-dev libsqlitecpp-dev

@@ -33,16 +33,15 @@ std::string place(std::string_view text, std::string_view file, std::size_t offs
   return std::string(file) + ":" + std::to_string(line) + ":" + std::to_string(column);
 }
 
-// The parser's message is "JSON parsing failed at line <l>, column <c>: <reason>", its place
-// counted in the parsed text; `base`: where that text starts in `text`.
+// The parser's message is "JSON parsing failed at line <l>, column <c>: <reason>".
 [[noreturn]] void raiseParseError(const ombrix::json::ParseError& error, std::string_view text,
-                                  std::string_view file, std::size_t base = 0) {
+                                  std::string_view file) {
   const std::string_view message = error.what();
   const std::size_t colon = message.find(": ");
   const std::string_view reason =
       colon == std::string_view::npos ? message : message.substr(colon + 2);
-  const std::size_t offset = error.location() ? error.location()->offset : text.size() - base;
-  throw InputError(place(text, file, base + offset) + ": " + std::string(reason));
+  const std::size_t offset = error.location() ? error.location()->offset : text.size();
+  throw InputError(place(text, file, offset) + ": " + std::string(reason));
 }
 
 template <std::size_t I = 0>
@@ -88,74 +87,61 @@ struct TypedElement {
   BOOST_DESCRIBE_CLASS(TypedElement, (), (type, response), (), ())
 };
 
+// The response of an element at the start of `text` that begins {"type": "<a type's name>",
+// read straight from the text (the type known before the response starts), and the offset
+// after the element; nullopt for any other element, or one that fails.
 template <std::size_t I = 0>
-std::optional<Response> decodeDirectlyAs(std::size_t type, std::string_view element) {
+std::optional<std::pair<Response, std::size_t>> decodeLeadingAs(std::size_t type,
+                                                                std::string_view text) {
   if constexpr (I + 1 < std::variant_size_v<Response>) {
-    if (type != I) return decodeDirectlyAs<I + 1>(type, element);
+    if (type != I) return decodeLeadingAs<I + 1>(type, text);
   }
-  try {
-    auto typed =
-        ombrix::json::decode<TypedElement<std::variant_alternative_t<I, Response>>>(element);
-    if (typed.type != typeNames[I]) return std::nullopt;
-    return Response(std::in_place_index<I>, std::move(typed.response));
-  } catch (const ombrix::json::ParseError&) {
-    return std::nullopt;  // decodeElement names the place
-  } catch (const ombrix::json::DecoderError&) {
-    return std::nullopt;
-  }
+  auto typed =
+      ombrix::json::decodeLeading<TypedElement<std::variant_alternative_t<I, Response>>>(text);
+  if (!typed || typed->first.type != typeNames[I]) return std::nullopt;
+  return std::pair(Response(std::in_place_index<I>, std::move(typed->first.response)),
+                   typed->second);
 }
 
-// The response of an element that begins {"type": "<a type's name>", read by the decoder
-// straight from its text (which most elements allow, with no document tree); nullopt for any
-// other element, or one that fails, which decodeElement then reads again to name the place.
-std::optional<Response> decodeUsualElement(std::string_view element) {
+std::optional<std::pair<Response, std::size_t>> decodeUsualElement(std::string_view text) {
   constexpr std::string_view start = R"({"type": ")";
-  if (!element.starts_with(start)) return std::nullopt;
-  const std::string_view rest = element.substr(start.size());
+  if (!text.starts_with(start)) return std::nullopt;
+  const std::string_view rest = text.substr(start.size());
   const auto known = std::ranges::find_if(typeNames, [&](std::string_view name) {
     return rest.starts_with(name) && rest.substr(name.size()).starts_with('"');
   });
   if (known == std::end(typeNames)) return std::nullopt;
-  return decodeDirectlyAs(static_cast<std::size_t>(known - std::begin(typeNames)), element);
+  return decodeLeadingAs(static_cast<std::size_t>(known - std::begin(typeNames)), text);
 }
 
-// Finds the elements of a document shaped exactly {"responses": [{...}, {...}, ...]}, so that
-// each is parsed and decoded on its own: a small tree at a time is faster to build and free than
-// the whole file's. Only strings and brackets are followed; the elements' contents are checked
-// by the parser afterwards. Anything else (another member, an element that is not an object,
-// unbalanced brackets, nesting near the parser's limit) gives nullopt, and the whole document
-// is parsed instead, with that parser's messages.
-class ElementSplitter {
+// Reads a document shaped exactly {"responses": [{...}, {...}, ...]} of usual elements in one
+// pass, each response straight from the text; nullopt for anything else (another member, an
+// element of another shape, one that fails), which the whole document's tree then reads, with
+// its messages and places.
+class UsualDocumentReader {
  public:
-  explicit ElementSplitter(std::string_view text) : text_(text) {}
+  explicit UsualDocumentReader(std::string_view text) : text_(text) {}
 
-  std::optional<std::vector<std::string_view>> split() {
-    std::vector<std::string_view> elements;
+  std::optional<std::vector<Response>> read() {
+    std::vector<Response> responses;
     if (!(token('{') && literal("\"responses\"") && token(':') && token('['))) return std::nullopt;
-    skipWhitespace();
-    if (peek() == ']') {
-      ++at_;
-    } else {
-      while (true) {
+    if (!token(']')) {
+      do {
         skipWhitespace();
-        const std::size_t start = at_;
-        if (!skipObject()) return std::nullopt;
-        elements.push_back(text_.substr(start, at_ - start));
-        if (token(',')) continue;
-        if (!token(']')) return std::nullopt;
-        break;
-      }
+        auto element = decodeUsualElement(text_.substr(at_));
+        if (!element) return std::nullopt;
+        responses.push_back(std::move(element->first));
+        at_ += element->second;
+      } while (token(','));
+      if (!token(']')) return std::nullopt;
     }
     if (!token('}')) return std::nullopt;
     skipWhitespace();
     if (at_ != text_.size()) return std::nullopt;
-    return elements;
+    return responses;
   }
 
  private:
-  static constexpr std::size_t maxDepth = ombrix::json::maxParseDepth - 8;
-
-  [[nodiscard]] char peek() const { return at_ < text_.size() ? text_[at_] : '\0'; }
   void skipWhitespace() {
     while (at_ < text_.size() &&
            (text_[at_] == ' ' || text_[at_] == '\t' || text_[at_] == '\n' || text_[at_] == '\r')) {
@@ -164,7 +150,7 @@ class ElementSplitter {
   }
   bool token(char c) {
     skipWhitespace();
-    if (peek() != c) return false;
+    if (at_ == text_.size() || text_[at_] != c) return false;
     ++at_;
     return true;
   }
@@ -172,26 +158,6 @@ class ElementSplitter {
     skipWhitespace();
     if (!text_.substr(at_).starts_with(word)) return false;
     at_ += word.size();
-    return true;
-  }
-  bool skipObject() {
-    if (peek() != '{') return false;
-    std::string closers;
-    do {
-      if (at_ >= text_.size()) return false;
-      const char c = text_[at_++];
-      if (c == '"') {
-        while (at_ < text_.size() && text_[at_] != '"') at_ += text_[at_] == '\\' ? 2 : 1;
-        if (at_ >= text_.size()) return false;
-        ++at_;
-      } else if (c == '{' || c == '[') {
-        if (closers.size() >= maxDepth) return false;
-        closers.push_back(c == '{' ? '}' : ']');
-      } else if (c == '}' || c == ']') {
-        if (closers.back() != c) return false;
-        closers.pop_back();
-      }
-    } while (!closers.empty());
     return true;
   }
 
@@ -224,25 +190,10 @@ std::vector<Response> readResponsesAsOneDocument(std::string_view text, std::str
 std::string_view typeName(const Response& response) { return typeNames[response.index()]; }
 
 std::vector<Response> readResponses(std::string_view text, std::string_view file) {
-  const std::optional<std::vector<std::string_view>> elements = ElementSplitter(text).split();
-  if (!elements) return readResponsesAsOneDocument(text, file);
-  std::vector<Response> responses;
-  responses.reserve(elements->size());
-  for (const std::string_view element : *elements) {
-    if (std::optional<Response> direct = decodeUsualElement(element)) {
-      responses.push_back(std::move(*direct));
-      continue;
-    }
-    boost::json::value json;
-    try {
-      json = ombrix::json::parse(element);
-    } catch (const ombrix::json::ParseError& error) {
-      // The whole text names the place (line and column in the file).
-      raiseParseError(error, text, file, static_cast<std::size_t>(element.data() - text.data()));
-    }
-    responses.push_back(decodeElement(json, responses.size() + 1, file));
+  if (std::optional<std::vector<Response>> usual = UsualDocumentReader(text).read()) {
+    return std::move(*usual);
   }
-  return responses;
+  return readResponsesAsOneDocument(text, file);
 }
 
 std::vector<Response> readResponsesFile(const std::filesystem::path& file) {

@@ -36,9 +36,8 @@ class InputError : public std::runtime_error {
 };
 
 // Never throws anything but InputError (and std::bad_alloc). A file of the usual shape is
-// read one response at a time; on success the result is readResponsesAsOneDocument's, and
-// both fail on the same texts (possibly naming different places when a text has several
-// faults: each names the first it meets).
+// read in one pass, each response straight from the text; the result is
+// readResponsesAsOneDocument's, which words every failure.
 [[nodiscard]] std::vector<Response> readResponses(std::string_view text, std::string_view file);
 // The same, parsing the whole text before decoding any response.
 [[nodiscard]] std::vector<Response> readResponsesAsOneDocument(std::string_view text,

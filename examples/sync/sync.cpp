@@ -17,6 +17,7 @@
 
 #include "ombrix/hostkit/hostkit.hpp"
 #include "ombrix/ombrix.hpp"
+#include "sync/fetch_pages.hpp"
 #include "sync/responses.hpp"
 
 namespace Sync {
@@ -336,7 +337,7 @@ SyncSummary runSync(const SyncOptions& options, std::ostream* progressStream) {
   // Decoding: every response is read before anything is logged or stored, so that bad input
   // leaves the database as it was.
   std::vector<Response> responses;
-  summary.decode = timed([&] { responses = readInput(options); });
+  if (!options.url) summary.decode = timed([&] { responses = readInput(options); });
   summary.responses = responses.size();
 
   // The outputs are opened before anything is logged: a database that cannot be written or a
@@ -352,6 +353,31 @@ SyncSummary runSync(const SyncOptions& options, std::ostream* progressStream) {
   const LoggedCounts counts(*logger, summary);
 
   const auto active = ombrix::InjectedValues::dtoDataSourceLogger();
+  FetchedPages fetched;
+  if (options.url) {
+    // Every page arrives and decodes before anything is stored; the log of a failure is
+    // finished before it is reported.
+    const auto finishLog = [&] {
+      (void)closeLogFile(logFile, options, summary);
+      (void)writeReport(*logger, options, summary);
+    };
+    summary.decode = timed([&] {
+      try {
+        fetched = fetchSyncPages(options, defaults);
+        responses = std::move(fetched.responses);
+        summary.responses = responses.size();
+        summary.pages = fetched.pages;
+        summary.notModified = fetched.notModified;
+      } catch (const ombrix::hostkit::HttpError&) {  // the client logged it where it happened
+        finishLog();
+        throw;
+      } catch (const std::exception&) {
+        active->logError(std::current_exception());
+        finishLog();
+        throw;
+      }
+    });
+  }
   active->logInfo("Sync started",
                   ombrix::InfoDetail::simple(std::to_string(responses.size()) + " responses"));
   summary.log = timed([&] {
@@ -364,14 +390,20 @@ SyncSummary runSync(const SyncOptions& options, std::ostream* progressStream) {
   });
   progress.clear();
 
-  summary.store =
-      timed([&] { storeRows(store, *active, responses, options.keepMissing, summary); });
+  // A 304 leaves the tables as they are: the mirror would erase every row.
+  if (!summary.notModified) {
+    summary.store =
+        timed([&] { storeRows(store, *active, responses, options.keepMissing, summary); });
+  }
 
   // The rows are stored: from here on a failure is reported with the others, never thrown.
   const auto failed = [&](std::optional<std::string> failure) {
     if (failure) summary.failedOutputs.push_back(std::move(*failure));
   };
-  failed(writeDefaults(defaults, options, responses.size()));
+  if (!summary.notModified) {
+    if (options.url) keepSyncValidators(defaults, options, fetched.validators);
+    failed(writeDefaults(defaults, options, responses.size()));
+  }
 
   // Another part of the application learns that the sync is done.
   ombrix::NotificationCenter center;
@@ -382,8 +414,11 @@ SyncSummary runSync(const SyncOptions& options, std::ostream* progressStream) {
         summary.notification =
             "SyncFinished (" + std::to_string(count != nullptr ? *count : -1) + " responses)";
       });
-  active->logInfo("Sync finished",
-                  ombrix::InfoDetail::simple("stored in " + options.database.string()));
+  active->logInfo(
+      "Sync finished",
+      ombrix::InfoDetail::simple(summary.notModified
+                                     ? "not modified since the last sync: nothing stored or erased"
+                                     : "stored in " + options.database.string()));
   center.post(syncFinished, static_cast<std::int64_t>(responses.size()));
 
   summary.exportLog = timed([&] {
@@ -398,13 +433,18 @@ SyncSummary runSync(const SyncOptions& options, std::ostream* progressStream) {
 namespace {
 
 constexpr std::string_view usage =
-    "usage: ombrix_sync [--input FILE | --generate N [--input FILE]] [options]\n"
+    "usage: ombrix_sync [--input FILE | --url URL | --generate N [--input FILE]] [options]\n"
     "\n"
-    "Decodes a file of backend responses, logs and checks every one, stores them in a local\n"
-    "SQLite database in one transaction, records the time of the sync, exports the log and\n"
-    "writes its report page.\n"
+    "Decodes a file of backend responses, or every page of them that a backend serves, logs and\n"
+    "checks every one, stores them in a local SQLite database in one transaction, records the\n"
+    "time of the sync, exports the log and writes its report page.\n"
     "\n"
     "  --input FILE     the responses to sync (with --generate: where to write them first)\n"
+    "  --url URL        the first page of responses to sync: {\"responses\": [...], \"next\": "
+    "URL}\n"
+    "                   (next absent or null on the last page); a 304 to the validators of the\n"
+    "                   last sync of URL (kept in --defaults) stores and erases nothing\n"
+    "  --header H       \"Name: value\" sent with every page request (repeatable)\n"
     "  --generate N     synthesise N responses (articles, products, promotions, with gaps)\n"
     "  --seed S         the seed of --generate (default 2026)\n"
     "  --db FILE        the SQLite database (default sync.sqlite)\n"
@@ -440,6 +480,16 @@ Number parseNumber(const std::string& option, const std::string& text) {
   return number;
 }
 
+// "Name: value" as a header.
+std::pair<std::string, std::string> parseHeader(const std::string& text) {
+  const std::size_t colon = text.find(':');
+  if (colon == std::string::npos || colon == 0) {
+    throw UsageError("--header needs \"Name: value\", not \"" + text + "\"");
+  }
+  const std::size_t value = std::min(text.find_first_not_of(' ', colon + 1), text.size());
+  return {text.substr(0, colon), text.substr(value)};
+}
+
 SyncOptions parseOptions(const std::vector<std::string>& arguments, bool& help) {
   SyncOptions options;
   for (std::size_t i = 0; i < arguments.size(); ++i) {
@@ -456,6 +506,10 @@ SyncOptions parseOptions(const std::vector<std::string>& arguments, bool& help) 
     const std::string& value = arguments[++i];
     if (option == "--input") {
       options.input = value;
+    } else if (option == "--url") {
+      options.url = value;
+    } else if (option == "--header") {
+      options.headers.push_back(parseHeader(value));
     } else if (option == "--db") {
       options.database = value;
     } else if (option == "--defaults") {
@@ -472,7 +526,12 @@ SyncOptions parseOptions(const std::vector<std::string>& arguments, bool& help) 
       throw UsageError("unknown option: " + option);
     }
   }
-  if (!options.input && !options.generate) throw UsageError("give --input FILE or --generate N");
+  if (options.url && (options.input || options.generate)) {
+    throw UsageError("give --url URL or --input FILE, not both");
+  }
+  if (!options.input && !options.generate && !options.url) {
+    throw UsageError("give --input FILE, --url URL or --generate N");
+  }
   return options;
 }
 
@@ -497,8 +556,15 @@ void printSummary(std::ostream& out, const SyncOptions& options, const SyncSumma
     text << std::fixed << std::setprecision(1) << d.count() * 1000 << " ms";
     return text.str();
   };
-  out << "responses read: " << summary.responses << " ("
-      << (options.input ? options.input->string() : "generated") << ")\n";
+  out << "responses read: " << summary.responses << " (";
+  if (options.url) {
+    out << summary.pages << (summary.pages == 1 ? " page" : " pages") << " from "
+        << shownUrl(options) << ")\n";
+  } else {
+    out << (options.input ? options.input->string() : "generated") << ")\n";
+  }
+  if (summary.notModified)
+    out << "not modified since the last sync (304): nothing stored or erased\n";
   out << "rows written:\n";
   for (const TableRows& table : summary.tables) {
     out << "  " << std::left << std::setw(16) << table.table << std::right << std::setw(8)
@@ -562,6 +628,9 @@ int runSyncCommand(const std::vector<std::string>& arguments, std::ostream& out,
     err << "ombrix_sync: bad input: " << error.what() << "\n";
     return 2;
   } catch (const ombrix::hostkit::StoreError& error) {
+    err << "ombrix_sync: nothing stored: " << error.what() << "\n";
+    return 1;
+  } catch (const ombrix::hostkit::HttpError& error) {
     err << "ombrix_sync: nothing stored: " << error.what() << "\n";
     return 1;
   } catch (const std::exception& error) {

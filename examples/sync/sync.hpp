@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "ombrix/hostkit/field_tally.hpp"
+#include "ombrix/hostkit/http_client.hpp"
 #include "ombrix/hostkit/sqlite_store.hpp"
 #include "ombrix/logging/dto_data_source_logging.hpp"
 #include "sync/responses.hpp"
@@ -21,6 +22,8 @@ namespace Sync {
 
 struct SyncOptions {
   std::optional<std::filesystem::path> input;
+  std::optional<std::string> url;        // the first page of a backend's responses
+  ombrix::hostkit::HttpHeaders headers;  // sent with every page request
   std::filesystem::path database = "sync.sqlite";
   std::filesystem::path defaults = "sync.defaults";
   std::filesystem::path log = "sync-log.jsonl";
@@ -46,6 +49,8 @@ struct TableRows {
 
 struct SyncSummary {
   std::size_t responses = 0;
+  std::size_t pages = 0;     // fetched from --url
+  bool notModified = false;  // --url answered 304: nothing stored or erased
   std::vector<TableRows> tables;
   std::size_t warnings = 0;
   std::vector<std::string> firstWarnings;     // "<title>: <first line of its detail>"
@@ -76,11 +81,12 @@ std::vector<TableRows> storeResponses(ombrix::hostkit::SqliteStore& store,
                                       const std::vector<Response>& responses,
                                       bool keepMissing = false);
 
-// Runs the whole sync. Throws OutputError for an unusable output path and InputError for bad
-// input, both before anything is stored, and StoreError when the database cannot be written
-// (nothing of the sync is stored then). The rows are stored before the defaults, the log file
-// and the report page are finished: what of those fails is listed in failedOutputs, not
-// thrown. `progress` is the terminal's stream for a progress line, or null for none.
+// Runs the whole sync. Throws OutputError for an unusable output path, InputError for bad
+// input and HttpError for a page that cannot be fetched, all before anything is stored, and
+// StoreError when the database cannot be written (nothing of the sync is stored then). The rows are
+// stored before the defaults, the log file and the report page are finished: what of those fails is
+// listed in failedOutputs, not thrown. `progress` is the terminal's stream for a progress line, or
+// null for none.
 SyncSummary runSync(const SyncOptions& options, std::ostream* progress);
 
 // The command line: parses the options, runs the sync and prints its summary on `out`, or a

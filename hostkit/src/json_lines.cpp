@@ -11,6 +11,7 @@
 #include "log_entries.hpp"
 #include "log_lines.hpp"
 #include "log_time.hpp"
+#include "ombrix/hostkit/http_exchange.hpp"
 #include "ombrix/hostkit/imported_error.hpp"
 #include "repeated_member.hpp"
 
@@ -148,6 +149,30 @@ class LineReader {
                                           optionalTime("updatedAt"));
   }
 
+  // An exchange line is the HTTP client's info entry, its exchange as structured members.
+  DTODataSourceLoggedInfo exchange() const {
+    HttpExchange exchange;
+    exchange.method = text("method");
+    exchange.url = text("url");
+    if (!member("status").is_null()) {
+      const std::int64_t status = integer("status");
+      if (status < 0 || status > 999) fail("member \"status\" is not an HTTP status");
+      exchange.status = static_cast<int>(status);
+    }
+    exchange.duration = std::chrono::microseconds(integer("durationMicroseconds"));
+    exchange.requestBytes = count("requestBytes");
+    exchange.responseBytes = count("responseBytes");
+    const std::int64_t attempt = integer("attempt");
+    if (attempt < 1 || attempt > std::numeric_limits<int>::max()) {
+      fail("member \"attempt\" is not an attempt number");
+    }
+    exchange.attempt = static_cast<int>(attempt);
+    exchange.cause = optionalText("cause");
+    return DTODataSourceLoggedInfo(uuid("id"), std::string(httpExchangeTitle),
+                                   InfoDetail::simple(httpExchangeDetail(exchange)), text("file"),
+                                   integer("line"), text("function"), time("timestamp"));
+  }
+
   void addDropped(DroppedCounts& dropped) const {
     const auto add = [&](std::uint64_t& total, std::string_view name) {
       const std::uint64_t more = count(name);
@@ -168,9 +193,11 @@ class LineReader {
 void readHeader(const LineReader& line) {
   if (line.text("format") != "ombrix-log") line.fail("not an ombrix-log file");
   const std::int64_t version = line.integer("version");
-  if (version != logFormatVersion) {
+  // Version 1 is version 2 without exchange lines: this reader reads both.
+  if (version != 1 && version != logFormatVersion) {
     line.fail("format version " + std::to_string(version) +
-              " is not supported (this reader knows " + std::to_string(logFormatVersion) + ")");
+              " is not supported (this reader knows 1 and " + std::to_string(logFormatVersion) +
+              ")");
   }
 }
 
@@ -180,6 +207,7 @@ std::optional<LogEntry> readEntry(const LineReader& line, DroppedCounts& dropped
   if (kind == "apiResponse") return line.apiResponse();
   if (kind == "warning") return line.message<DTODataSourceLoggedWarning, WarningDetail>();
   if (kind == "info") return line.message<DTODataSourceLoggedInfo, InfoDetail>();
+  if (kind == "exchange") return line.exchange();
   if (kind == "error") return line.error();
   if (kind != "dropped") line.fail("unknown kind \"" + kind + "\"");
   line.addDropped(dropped);

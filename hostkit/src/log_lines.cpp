@@ -5,6 +5,7 @@
 #include "json_text.hpp"
 #include "log_time.hpp"
 #include "ombrix/hostkit/error_description.hpp"
+#include "ombrix/hostkit/http_exchange.hpp"
 #include "ombrix/hostkit/json_lines.hpp"
 
 namespace ombrix::hostkit::detail {
@@ -93,7 +94,28 @@ void appendEntryLine(std::string& out, const DTODataSourceLoggedError& entry) {
 }
 
 void appendEntryLine(std::string& out, const DTODataSourceLoggedInfo& entry) {
-  appendMessageLine(out, "info", entry);
+  const auto exchange = httpExchangeOf(entry);
+  if (!exchange) {
+    appendMessageLine(out, "info", entry);
+    return;
+  }
+  appendKind(out, "exchange");
+  appendText(out, "id", boost::uuids::to_string(entry.id()));
+  appendText(out, "method", exchange->method);
+  appendText(out, "url", exchange->url);
+  appendName(out, "status");
+  out += exchange->status ? std::to_string(*exchange->status) : "null";
+  appendInteger(out, "durationMicroseconds", exchange->duration.count());
+  appendInteger(out, "requestBytes", exchange->requestBytes);
+  appendInteger(out, "responseBytes", exchange->responseBytes);
+  appendInteger(out, "attempt", exchange->attempt);
+  if (exchange->cause) {
+    appendText(out, "cause", *exchange->cause);
+  } else {
+    out += ",\"cause\":null";
+  }
+  appendLocationAndTime(out, entry);
+  out += "}\n";
 }
 
 void appendEntryLine(std::string& out, const DTODataSourceLoggedWarning& entry) {

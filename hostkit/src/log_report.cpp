@@ -20,6 +20,7 @@
 #include "log_time.hpp"
 #include "ombrix/hostkit/error_description.hpp"
 #include "ombrix/hostkit/field_tally.hpp"
+#include "ombrix/hostkit/http_exchange.hpp"
 #include "ombrix/hostkit/json_lines.hpp"
 #include "ombrix/hostkit/recording_options.hpp"
 #include "ombrix/json/parse.hpp"
@@ -52,6 +53,7 @@ table.tally{border-collapse:collapse;background:#fff;border:1px solid #dde0e7;fo
 .tally th{background:#f7f8fa;font-weight:600}.tally .num{text-align:right;font-variant-numeric:tabular-nums}
 .tally tbody tr{cursor:pointer}.tally tbody tr:hover{background:#fdf6e8}.tally tr.selected{background:#fbe9c6}
 .tally code{font-family:ui-monospace,monospace}
+.tally tr.failed td{background:#fbe4e2}#exchanges tbody tr{cursor:default}
 .timeline{background:#fff;border:1px solid #dde0e7;border-radius:6px;padding:8px 10px;max-width:760px}
 .timeline svg{display:block;width:100%;height:auto}
 .legend{font-size:12px;color:#3c4252}.legend i{display:inline-block;width:10px;height:10px;margin:0 4px 0 10px;border-radius:2px}
@@ -747,6 +749,102 @@ void appendTimeline(std::string& out, const LogSummary& summary) {
          "</b></div></div>\n</section>\n";
 }
 
+// The HTTP exchanges of the log (the HTTP client's infos): a strip with a mark for the time
+// each one took, then each one's status, time and sizes, the failed ones first, then the
+// slowest.
+void appendNetwork(std::string& out, const LogSnapshot& snapshot) {
+  struct Shown {
+    HttpExchange exchange;
+    Date end;
+    [[nodiscard]] Date start() const { return end - exchange.duration; }
+  };
+  std::vector<Shown> shown;
+  for (const auto& info : snapshot.infos) {
+    if (auto exchange = httpExchangeOf(info))
+      shown.push_back({std::move(*exchange), info.timestamp()});
+  }
+  if (shown.empty()) return;
+  const std::size_t failed = static_cast<std::size_t>(std::count_if(
+      shown.begin(), shown.end(), [](const Shown& s) { return s.exchange.cause.has_value(); }));
+  const auto describe = [&](std::string& text, const Shown& s) {
+    appendEscaped(text, s.exchange.method);
+    text += ' ';
+    appendEscaped(text, s.exchange.url);
+    text +=
+        s.exchange.status ? " " + std::to_string(*s.exchange.status) : std::string(" no response");
+    text += ", ";
+    appendTenths(text, static_cast<double>(s.exchange.duration.count()) / 1000);
+    text += " ms";
+  };
+
+  out += "<section id=\"network\"><h2>Network <small>(" + std::to_string(shown.size()) +
+         " exchanges, " + std::to_string(failed) + " failed)</small></h2>\n";
+  Date from = shown.front().start(), to = shown.front().end;
+  for (const Shown& s : shown) {
+    from = std::min(from, s.start());
+    to = std::max(to, s.end);
+  }
+  constexpr int width = 720, lanes = 4, laneHeight = 8;
+  const double span = std::max<double>(
+      1, static_cast<double>(
+             std::chrono::duration_cast<std::chrono::microseconds>(to - from).count()));
+  const auto x = [&](Date time) {
+    return static_cast<double>(
+               std::chrono::duration_cast<std::chrono::microseconds>(time - from).count()) /
+           span * width;
+  };
+  out += "<div class=\"timeline\"><svg viewBox=\"0 0 " + std::to_string(width) + " " +
+         std::to_string(lanes * laneHeight) +
+         "\" role=\"img\" aria-label=\"HTTP exchanges over time\">";
+  for (std::size_t i = 0; i < shown.size(); ++i) {
+    out += "<rect class=\"exchange-mark\" x=\"";
+    appendTenths(out, x(shown[i].start()));
+    out += "\" y=\"" + std::to_string(static_cast<int>(i % lanes) * laneHeight + 1) + "\" width=\"";
+    appendTenths(out, std::max(2.0, x(shown[i].end) - x(shown[i].start())));
+    out += "\" height=\"" + std::to_string(laneHeight - 2) + "\" fill=\"";
+    out += shown[i].exchange.cause ? "#b3261e" : "#3a6fd8";
+    out += "\"><title>";
+    describe(out, shown[i]);
+    out += "</title></rect>";
+  }
+  out += "</svg>\n<div class=\"legend\">";
+  appendTime(out, from);
+  out += " to ";
+  appendTime(out, to);
+  out += "<i style=\"background:#3a6fd8\"></i>succeeded " + std::to_string(shown.size() - failed) +
+         "<i style=\"background:#b3261e\"></i><b>failed " + std::to_string(failed) +
+         "</b></div></div>\n";
+
+  std::stable_sort(shown.begin(), shown.end(), [](const Shown& a, const Shown& b) {
+    if (a.exchange.cause.has_value() != b.exchange.cause.has_value())
+      return a.exchange.cause.has_value();
+    return a.exchange.duration > b.exchange.duration;
+  });
+  out +=
+      "<table class=\"tally\" id=\"exchanges\"><thead><tr><th>Status</th><th>Request</th>"
+      "<th class=\"num\">Time (ms)</th><th class=\"num\">Sent (bytes)</th><th class=\"num\">"
+      "Received (bytes)</th><th class=\"num\">Attempt</th><th>Ended</th><th>Failure</th></tr>"
+      "</thead><tbody>\n";
+  for (const Shown& s : shown) {
+    out += s.exchange.cause ? "<tr class=\"failed\"><td>" : "<tr><td>";
+    out += s.exchange.status ? std::to_string(*s.exchange.status) : std::string("none");
+    out += "</td><td><code>";
+    appendEscaped(out, s.exchange.method);
+    out += ' ';
+    appendEscaped(out, s.exchange.url);
+    out += "</code></td><td class=\"num\">";
+    appendTenths(out, static_cast<double>(s.exchange.duration.count()) / 1000);
+    out += "</td><td class=\"num\">" + std::to_string(s.exchange.requestBytes) +
+           "</td><td class=\"num\">" + std::to_string(s.exchange.responseBytes) +
+           "</td><td class=\"num\">" + std::to_string(s.exchange.attempt) + "</td><td>";
+    appendTime(out, s.end);
+    out += "</td><td>";
+    if (s.exchange.cause) appendEscaped(out, *s.exchange.cause);
+    out += "</td></tr>\n";
+  }
+  out += "</tbody></table>\n</section>\n";
+}
+
 void appendSection(std::string& out, std::string_view id, std::string_view heading,
                    std::size_t count) {
   out += "<section id=\"";
@@ -960,6 +1058,7 @@ void writePage(Page& page, const LogSnapshot& snapshot, const LogSummary& summar
   out += "<main>\n";
   appendTally(out, listed.tally);
   appendTimeline(out, summary);
+  appendNetwork(out, snapshot);
   out += helpText;
   out +=
       "<div class=\"bar-filter\"><input id=\"filter\" type=\"search\" placeholder=\"Filter entries "

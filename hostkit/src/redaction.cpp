@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "json_text.hpp"
+#include "ombrix/detail/utf8.hpp"
 #include "ombrix/json/parse.hpp"
 
 namespace ombrix::hostkit {
@@ -18,24 +19,6 @@ std::string lowerCase(std::string_view text) {
     return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
   });
   return lower;
-}
-
-void appendUTF8(std::string& out, std::uint32_t codePoint) {
-  if (codePoint < 0x80) {
-    out += static_cast<char>(codePoint);
-  } else if (codePoint < 0x800) {
-    out += static_cast<char>(0xC0 | (codePoint >> 6));
-    out += static_cast<char>(0x80 | (codePoint & 0x3F));
-  } else if (codePoint < 0x10000) {
-    out += static_cast<char>(0xE0 | (codePoint >> 12));
-    out += static_cast<char>(0x80 | ((codePoint >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (codePoint & 0x3F));
-  } else {
-    out += static_cast<char>(0xF0 | (codePoint >> 18));
-    out += static_cast<char>(0x80 | ((codePoint >> 12) & 0x3F));
-    out += static_cast<char>(0x80 | ((codePoint >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (codePoint & 0x3F));
-  }
 }
 
 // The four hex digits of a \u escape at `at`, if they are there.
@@ -71,7 +54,7 @@ std::string unescaped(std::string_view text) {
         codePoint = 0x10000 + ((codePoint - 0xD800) << 10) + (*low - 0xDC00);
         i += 6;
       }
-      appendUTF8(out, codePoint);
+      ombrix::detail::appendUTF8(out, codePoint);
     } else {
       out += text[i];
     }

@@ -1,30 +1,28 @@
-#include "ombrix/hostkit/store_error.hpp"
-
 #include <memory>
+#include <string>
 #include <utility>
+
+#include "ombrix/detail/named_error_category.hpp"
+#include "ombrix/hostkit/store_error.hpp"
 
 namespace ombrix::hostkit {
 
 namespace {
 
-class StoreCategory final : public std::error_category {
- public:
-  [[nodiscard]] const char* name() const noexcept override { return "SqliteStore"; }
-  [[nodiscard]] std::string message(int code) const override {
-    switch (static_cast<StoreErrc>(code)) {
-      case StoreErrc::openFailed: return "cannot open the database";
-      case StoreErrc::sqlFailed: return "SQLite refused a statement";
-      case StoreErrc::valueOutOfRange: return "value out of range for SQLite";
-      case StoreErrc::invalidValue: return "value cannot be stored";
-      case StoreErrc::invalidRow: return "stored row does not decode";
-      case StoreErrc::busy: return "the database is busy";
-      case StoreErrc::tableMismatch: return "the table is not the record type's";
-      case StoreErrc::invalidName: return "a name the store cannot use";
-      case StoreErrc::migrationFailed: return "a migration step failed";
-    }
-    return "unknown store error";
+std::string storeMessage(int code) {
+  switch (static_cast<StoreErrc>(code)) {
+    case StoreErrc::openFailed: return "cannot open the database";
+    case StoreErrc::sqlFailed: return "SQLite refused a statement";
+    case StoreErrc::valueOutOfRange: return "value out of range for SQLite";
+    case StoreErrc::invalidValue: return "value cannot be stored";
+    case StoreErrc::invalidRow: return "stored row does not decode";
+    case StoreErrc::busy: return "the database is busy";
+    case StoreErrc::tableMismatch: return "the table is not the record type's";
+    case StoreErrc::invalidName: return "a name the store cannot use";
+    case StoreErrc::migrationFailed: return "a migration step failed";
   }
-};
+  return "unknown store error";
+}
 
 // "SQLite store: table t, record r, column c: reason", each place only when known.
 std::string fullMessage(const std::string& reason, const std::string& recordId,
@@ -45,7 +43,7 @@ std::string fullMessage(const std::string& reason, const std::string& recordId,
 }  // namespace
 
 const std::error_category& storeCategory() noexcept {
-  static const StoreCategory category;
+  static const detail::NamedErrorCategory category("SqliteStore", storeMessage);
   return category;
 }
 

@@ -7,6 +7,7 @@
 #include <string_view>
 #include <vector>
 
+#include "json/decoded_values.hpp"
 #include "json/value_text.hpp"
 #include "ombrix/json/detail/decoding_failure.hpp"
 
@@ -38,10 +39,10 @@ std::string numberText(double value) {
   return {text, static_cast<std::size_t>(formatShortest(value, text) - text)};
 }
 
-const boost::json::string& textOf(const boost::json::value& json) {
+std::string_view textOf(const boost::json::value& json) {
   const boost::json::string* text = json.if_string();
   if (text == nullptr) raiseTypeMismatch("text", json);
-  return *text;
+  return {text->data(), text->size()};
 }
 
 // An integral double as a signed magnitude; anything else is not an integer.
@@ -142,9 +143,44 @@ std::string readText(const boost::json::value& json) { return std::string(textOf
 
 namespace {
 
-// The nanoseconds, rounded half away from zero, of the decimal the encoder writes for
-// `seconds`: its shortest form [-]digits[.digits][e±exponent].
-std::int64_t nanosecondsOfShortestText(double seconds) {
+// The clock counts nanoseconds in 64 bits: about 1677 to 2262.
+constexpr double earliestSeconds = -9.2e9;
+constexpr double latestSeconds = 8.2e9;
+
+// The nanoseconds, rounded half away from zero, of the decimal significand × 10^exponent.
+std::int64_t nanosecondsOfDecimal(bool negative, std::uint64_t significand, int exponent) {
+  const int scale = exponent + 9;  // nanoseconds = significand * 10^scale
+  std::uint64_t nanoseconds = significand;
+  if (scale >= 0) {
+    for (int k = 0; k < scale; ++k) nanoseconds *= 10;
+  } else if (scale < -19) {
+    nanoseconds = 0;
+  } else {
+    std::uint64_t divisor = 1;
+    for (int k = 0; k < -scale; ++k) divisor *= 10;
+    nanoseconds = (significand + divisor / 2) / divisor;
+  }
+  const auto magnitude = static_cast<std::int64_t>(nanoseconds);
+  return negative ? -magnitude : magnitude;
+}
+
+Date dateOfNanoseconds(std::int64_t sinceReference) {
+  return Date{} + referenceDateSinceUnixEpoch +
+         std::chrono::round<Date::duration>(std::chrono::nanoseconds(sinceReference));
+}
+
+}  // namespace
+
+// A date is read as the decimal the encoder writes for its seconds, not as the binary double:
+// 725846400.123 is 725846400 s and 123 ms exactly, so dates with up to about sixteen digits
+// (microseconds in this century) come back exactly as they were encoded.
+Date dateFromSeconds(double seconds) {
+  if (!(seconds >= earliestSeconds && seconds <= latestSeconds)) {
+    raiseDecodingFailure(
+        DecoderErrc::dataCorrupted,
+        "date " + numberText(seconds) + " s is outside the clock's range (the years 1677 to 2262)");
+  }
+  // The shortest text [-]digits[.digits][e±exponent] as a significand and an exponent.
   char text[maxNumberLength];
   const std::string_view decimal(text,
                                  static_cast<std::size_t>(formatShortest(seconds, text) - text));
@@ -165,42 +201,37 @@ std::int64_t nanosecondsOfShortestText(double seconds) {
                     decimal.data() + decimal.size(), written);
     exponent += written;
   }
-  const int scale = exponent + 9;  // nanoseconds = significand * 10^scale
-  std::uint64_t nanoseconds = significand;
-  if (scale >= 0) {
-    for (int k = 0; k < scale; ++k) nanoseconds *= 10;
-  } else if (scale < -19) {
-    nanoseconds = 0;
-  } else {
-    std::uint64_t divisor = 1;
-    for (int k = 0; k < -scale; ++k) divisor *= 10;
-    nanoseconds = (significand + divisor / 2) / divisor;
-  }
-  const auto magnitude = static_cast<std::int64_t>(nanoseconds);
-  return decimal.front() == '-' ? -magnitude : magnitude;
+  return dateOfNanoseconds(nanosecondsOfDecimal(decimal.front() == '-', significand, exponent));
 }
 
-}  // namespace
-
-// A date is read as the decimal the encoder writes for its seconds, not as the binary double:
-// 725846400.123 is 725846400 s and 123 ms exactly, so dates with up to about sixteen digits
-// (microseconds in this century) come back exactly as they were encoded.
-Date readDate(const boost::json::value& json) {
-  const double seconds = readDouble(json);
-  // The clock counts nanoseconds in 64 bits: about 1677 to 2262.
-  constexpr double earliest = -9.2e9;
-  constexpr double latest = 8.2e9;
-  if (!(seconds >= earliest && seconds <= latest)) {
-    raiseDecodingFailure(
-        DecoderErrc::dataCorrupted,
-        "date " + numberText(seconds) + " s is outside the clock's range (the years 1677 to 2262)");
+std::optional<Date> dateFromDecimal(bool negative, std::uint64_t significand, int exponent) {
+  // Compared exactly: significand × 10^exponent against the range's ends, whole numbers of
+  // seconds (no decimal of 15 digits lies closer to them than a double's spacing there).
+  __extension__ using Wide = unsigned __int128;
+  const std::uint64_t limit =
+      static_cast<std::uint64_t>(negative ? -earliestSeconds : latestSeconds);
+  bool inRange = true;
+  if (significand != 0 && exponent >= 0) {
+    Wide value = significand;
+    for (int k = 0; k < exponent && inRange; ++k) {
+      value *= 10;
+      inRange = value <= limit;
+    }
+    inRange = inRange && value <= limit;
+  } else if (significand != 0 && exponent > -30) {
+    Wide bound = limit;
+    for (int k = 0; k < -exponent; ++k) bound *= 10;
+    inRange = significand <= bound;
   }
-  const std::chrono::nanoseconds sinceReference(nanosecondsOfShortestText(seconds));
-  return Date{} + referenceDateSinceUnixEpoch + std::chrono::round<Date::duration>(sinceReference);
+  if (!inRange) return std::nullopt;
+  return dateOfNanoseconds(nanosecondsOfDecimal(negative, significand, exponent));
 }
 
-Data readData(const boost::json::value& json) {
-  const boost::json::string& text = textOf(json);
+Date readDate(const boost::json::value& json) { return dateFromSeconds(readDouble(json)); }
+
+Data readData(const boost::json::value& json) { return dataFromBase64(textOf(json)); }
+
+Data dataFromBase64(std::string_view text) {
   if (text.size() % 4 != 0) {
     raiseDecodingFailure(DecoderErrc::dataCorrupted, "invalid Base64 length");
   }
@@ -224,8 +255,9 @@ Data readData(const boost::json::value& json) {
   return Data(std::move(bytes));
 }
 
-boost::uuids::uuid readUUID(const boost::json::value& json) {
-  const boost::json::string& text = textOf(json);
+boost::uuids::uuid readUUID(const boost::json::value& json) { return uuidFromText(textOf(json)); }
+
+boost::uuids::uuid uuidFromText(std::string_view text) {
   boost::uuids::uuid uuid{};
   const auto invalid = [] {
     raiseDecodingFailure(DecoderErrc::dataCorrupted, "invalid UUID text");

@@ -2,6 +2,8 @@
 // Well-formed UTF-8, as every text the library writes or names must be. The one UTF-8 check of
 // the library: the JSON writer validates with utf8SequenceLength while it escapes.
 #include <cstddef>
+#include <cstdint>
+#include <string>
 #include <string_view>
 
 #include "ombrix/detail/byte_words.hpp"
@@ -57,6 +59,25 @@ constexpr std::size_t firstInvalidUTF8(std::string_view text) noexcept {
     i += length;
   }
   return std::string_view::npos;
+}
+
+// Appends the UTF-8 form of a code point (not a surrogate, at most U+10FFFF).
+inline void appendUTF8(std::string& out, std::uint32_t codePoint) {
+  if (codePoint < 0x80) {
+    out += static_cast<char>(codePoint);
+  } else if (codePoint < 0x800) {
+    out += static_cast<char>(0xC0 | (codePoint >> 6));
+    out += static_cast<char>(0x80 | (codePoint & 0x3F));
+  } else if (codePoint < 0x10000) {
+    out += static_cast<char>(0xE0 | (codePoint >> 12));
+    out += static_cast<char>(0x80 | ((codePoint >> 6) & 0x3F));
+    out += static_cast<char>(0x80 | (codePoint & 0x3F));
+  } else {
+    out += static_cast<char>(0xF0 | (codePoint >> 18));
+    out += static_cast<char>(0x80 | ((codePoint >> 12) & 0x3F));
+    out += static_cast<char>(0x80 | ((codePoint >> 6) & 0x3F));
+    out += static_cast<char>(0x80 | (codePoint & 0x3F));
+  }
 }
 
 }  // namespace ombrix::detail

@@ -11,8 +11,8 @@
 // constructed first). A Date is read from seconds since 2001-01-01T00:00:00Z, Data from Base64,
 // a UUID from its text in either case. Types with their own decoding (decodable.hpp) read
 // themselves. Failures are DecoderError with the coding path; text that is not JSON fails with
-// ParseError. A record is read from text straight from the tokenizer where it can be
-// (detail/direct_decoding.hpp), with the same result.
+// ParseError. Text is read straight into the value, with no document tree
+// (detail/text_reader.hpp); a failure is worded from the tree, so that both ways fail alike.
 #include <array>
 #include <concepts>
 #include <cstddef>
@@ -40,11 +40,6 @@
 namespace ombrix::json {
 
 namespace detail {
-
-template <class>
-inline constexpr bool isOptional = false;
-template <class T>
-inline constexpr bool isOptional<std::optional<T>> = true;
 
 template <class>
 inline constexpr bool isStdArray = false;
@@ -225,8 +220,7 @@ class Decoding {
 
 }  // namespace ombrix::json
 
-// The direct way from text to a record, which builds on Decoding.
-#include "ombrix/json/detail/direct_decoding.hpp"
+#include "ombrix/json/detail/typed_reading.hpp"
 
 namespace ombrix::json {
 
@@ -241,9 +235,24 @@ template <class T>
 
 template <class T>
 [[nodiscard]] T decode(std::string_view text) {
-  // Most texts decode on the direct way; the tree decides the others, and every failure.
-  if (std::optional<T> direct = detail::decodeDirectly<T>(text)) return std::move(*direct);
+  // The text is read straight into the value; a failure is worded by the tree.
+  if constexpr (std::default_initializable<T> && std::movable<T>) {
+    T value{};
+    if (detail::TextReader::readDocument(text, &value, &detail::readErased<T>)) return value;
+  }
   return decode<T>(parse(text));
+}
+
+// The value `text` begins with (after whitespace), read straight from the text, and the
+// offset just after it, so that a caller can read a sequence of values in one pass. nullopt
+// when the text does not begin with JSON that decodes into T: decode the text for the reason.
+template <class T>
+  requires std::default_initializable<T>
+[[nodiscard]] std::optional<std::pair<T, std::size_t>> decodeLeading(std::string_view text) {
+  std::optional<std::pair<T, std::size_t>> leading(std::in_place);
+  leading->second = detail::TextReader::readLeading(text, &leading->first, &detail::readErased<T>);
+  if (leading->second == std::string_view::npos) leading.reset();
+  return leading;
 }
 
 template <class T>

@@ -1,8 +1,13 @@
 #pragma once
 // Everything of the host kit.
+#include "ombrix/hostkit/cancel_token.hpp"
 #include "ombrix/hostkit/console_sink.hpp"
 #include "ombrix/hostkit/error_description.hpp"
 #include "ombrix/hostkit/field_tally.hpp"
+#include "ombrix/hostkit/http_client.hpp"
+#include "ombrix/hostkit/http_error.hpp"
+#include "ombrix/hostkit/http_exchange.hpp"
+#include "ombrix/hostkit/http_url.hpp"
 #include "ombrix/hostkit/imported_error.hpp"
 #include "ombrix/hostkit/json_lines.hpp"
 #include "ombrix/hostkit/json_lines_file_sink.hpp"

@@ -1,15 +1,18 @@
 #pragma once
 // Log exports as JSON Lines: one JSON object per line, UTF-8, lines ended by '\n'.
 //
-// Format "ombrix-log", version 1 (docs/log-format.md shows examples):
+// Format "ombrix-log", version 2 (docs/log-format.md shows examples):
 //
-//   {"format":"ombrix-log","version":1}                         first line, always
+//   {"format":"ombrix-log","version":2}                         first line, always
 //   {"kind":"info","id":U,"title":S,"detail":D,"file":S,"line":I,"function":S,"timestamp":T}
 //   {"kind":"warning", the same members as "info"}
 //   {"kind":"error","id":U,"errorType":S|null,"message":S|null,"file":S,"line":I,
 //    "function":S,"timestamp":T}
 //   {"kind":"apiResponse","id":S,"title":S,"apiJSON":S,"widgetType":S,"actionKey":S,"file":S,
 //    "line":I,"function":S,"timestamp":T,"updatedAt":T|null}
+//   {"kind":"exchange","id":U,"method":S,"url":S,"status":I|null,"durationMicroseconds":I,
+//    "requestBytes":N,"responseBytes":N,"attempt":I,"cause":S|null,"file":S,"line":I,
+//    "function":S,"timestamp":T}
 //   {"kind":"dropped","errors":N,"infos":N,"warnings":N,"apiResponses":N}
 //
 //   U  a UUID as canonical lower-case text        S  a JSON string
@@ -18,12 +21,15 @@
 //   D  {"case":"simple","text":S} or {"case":"diff","oldJSON":S,"newJSON":S}
 //
 // Members appear in the order shown; readers accept any order, ignore members they do not know
-// and reject a member given twice in one object. "apiJSON" is the response's JSON text as a string,
-// exactly as logged. An error with a null exception pointer has null "errorType" and "message".
-// Entry lines appear in the order they were logged; a "dropped" line, when present, counts entries
-// the logger did not keep (several are summed). Texts are written byte for byte: a logged text that
-// is not valid UTF-8 stays so in the file, and readJSONLines accepts it. A later version that stays
-// readable by this reader keeps the number 1; readers reject any other version.
+// and reject a member given twice in one object. An "exchange" line is an info entry that the
+// HTTP client logged (http_exchange.hpp), its exchange written as members; it is read back as
+// that info entry. "apiJSON" is the response's JSON text as a string, exactly as logged. An
+// error with a null exception pointer has null "errorType" and "message". Entry lines appear in
+// the order they were logged; a "dropped" line, when present, counts entries the logger did not
+// keep (several are summed). Texts are written byte for byte: a logged text that is not valid
+// UTF-8 stays so in the file, and readJSONLines accepts it. A later version that stays readable
+// by this reader keeps the number 2; readers reject any other version but 1 (2 without exchange
+// lines).
 #include <cstddef>
 #include <functional>
 #include <istream>
@@ -36,7 +42,7 @@
 
 namespace ombrix::hostkit {
 
-inline constexpr int logFormatVersion = 1;
+inline constexpr int logFormatVersion = 2;
 
 // what(): "log line 3: <reason>".
 class LogFormatError : public std::runtime_error {

@@ -4,7 +4,10 @@
 // Read without scripts: the count of each kind of entry and of dropped entries, the responses
 // per title, the tally of missing and empty fields (per record type and folded path, with the
 // number of responses, the share of the type's responses and a bar to scale; see
-// field_tally.hpp), a timeline of responses, warnings and errors, and a help text.
+// field_tally.hpp), a timeline of responses, warnings and errors, the network section when the
+// entries listed hold exchanges the HTTP client logged (a mark per exchange on a strip of their
+// time, then each one's status, time and sizes, the failed ones first, then the slowest), and a
+// help text.
 // With scripts: the entries below (errors, warnings, API responses with their indented JSON,
 // infos), rendered on demand from compressed data in the page (the browser's own
 // DecompressionStream), a hundred per section at a time; a filter box that shows only the

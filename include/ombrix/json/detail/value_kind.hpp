@@ -38,6 +38,11 @@ enum class ValueKind {
   record,    // a described record: an object keyed by its coding keys
 };
 
+template <class>
+inline constexpr bool isOptional = false;
+template <class T>
+inline constexpr bool isOptional<std::optional<T>> = true;
+
 // std::optional and the owning pointers: absent or one value.
 template <class T>
 inline constexpr bool isNullable = false;
