@@ -3,6 +3,8 @@
 #include <cstddef>
 #include <string_view>
 
+#include "ombrix/export.hpp"
+
 namespace ombrix::json {
 
 struct TextLocation {
@@ -15,6 +17,6 @@ struct TextLocation {
 };
 
 // The location of text[offset]; an offset at or beyond the end names the end of the text.
-[[nodiscard]] TextLocation locate(std::string_view text, std::size_t offset) noexcept;
+[[nodiscard]] OMBRIX_API TextLocation locate(std::string_view text, std::size_t offset) noexcept;
 
 }  // namespace ombrix::json

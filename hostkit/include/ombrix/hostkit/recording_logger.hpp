@@ -48,6 +48,7 @@
 #include <variant>
 #include <vector>
 
+#include "ombrix/export.hpp"
 #include "ombrix/hostkit/log_snapshot.hpp"
 #include "ombrix/hostkit/recording_options.hpp"
 #include "ombrix/hostkit/redaction.hpp"
@@ -56,7 +57,7 @@
 
 namespace ombrix::hostkit {
 
-class RecordingDTODataSourceLogger final : public DTODataSourceLogging {
+class OMBRIX_HOSTKIT_API RecordingDTODataSourceLogger final : public DTODataSourceLogging {
  public:
   using DTODataSourceLogging::logAPIResponse;
   using DTODataSourceLogging::logError;
