@@ -107,13 +107,20 @@ class ValueTextWriter {
   std::size_t depth_;  // the same, towards maxEncodingDepth
 };
 
-// Runs `write` on a buffer of its own and appends what it wrote to `out`, which a failure
-// leaves as it was.
+// Runs `write` on a buffer that continues `out` in its memory; a failure leaves `out` as it
+// was.
 template <class Write>
 void appendWritten(std::string& out, Write&& write) {
-  OutputBuffer buffer;
-  reportingEncoderErrors([&] { write(buffer); });
-  out.append(buffer.view());
+  const std::size_t before = out.size();
+  OutputBuffer buffer(std::move(out));
+  try {
+    reportingEncoderErrors([&] { write(buffer); });
+  } catch (...) {
+    out = std::move(buffer).take();
+    out.resize(before);
+    throw;
+  }
+  out = std::move(buffer).take();
 }
 
 }  // namespace
@@ -133,9 +140,9 @@ void appendValueText(std::string& out, const boost::json::value& value, Encoding
 }
 
 std::string valueText(const boost::json::value& value, EncodingOptions options) {
-  detail::OutputBuffer buffer;
-  detail::reportingEncoderErrors([&] { detail::writeValueText(buffer, value, options); });
-  return std::move(buffer).take();
+  std::string text;
+  appendValueText(text, value, options);
+  return text;
 }
 
 void appendQuotedText(std::string& out, std::string_view text, InvalidUTF8 invalid) {

@@ -38,8 +38,8 @@ std::string layoutName(EncodingOptions options) {
 TEST(ValueText, IsTheEncodersTextOfTheSameValue) {
   Shop::Everything nested = Shop::sampleEverything();
   nested.tags.push_back({"\x7F\x01</script>", "\xF0\x9F\x8D\x95"});
-  nested.rates = {{"zero", 0}, {"negativeZero", -0.0}, {"tiny", 1e-7}, {"huge", 1e21},
-                  {"price", 788000000}, {"smallest", 5e-324}};
+  nested.rates = {{"zero", 0},    {"negativeZero", -0.0}, {"tiny", 1e-7},
+                  {"huge", 1e21}, {"price", 788000000},   {"smallest", 5e-324}};
   const std::vector<std::map<std::string, std::vector<Shop::Tag>>> empties{{}, {{"none", {}}}};
   const std::vector<std::function<std::pair<boost::json::value, std::string>(EncodingOptions)>>
       samples = {
@@ -70,21 +70,21 @@ TEST(ValueText, SortsKeysAtEveryLevelInByteOrderKeepingEqualKeysInOrder) {
   boost::json::object outer;
   outer["z"] = inner;
   outer["a"] = boost::json::array{inner, nullptr};
-  EXPECT_EQ(ombrix::json::valueText(outer, {.sortedKeys = true}),
-            "{\"a\":[{\"Z\":3,\"b\":1,\"\xC3\xA9\":2},null],\"z\":{\"Z\":3,\"b\":1,\"\xC3\xA9\":2}}");
-  EXPECT_EQ(ombrix::json::valueText(outer),
-            "{\"z\":{\"b\":1,\"\xC3\xA9\":2,\"Z\":3},\"a\":[{\"b\":1,\"\xC3\xA9\":2,\"Z\":3},null]}");
+  EXPECT_EQ(
+      ombrix::json::valueText(outer, {.sortedKeys = true}),
+      "{\"a\":[{\"Z\":3,\"b\":1,\"\xC3\xA9\":2},null],\"z\":{\"Z\":3,\"b\":1,\"\xC3\xA9\":2}}");
+  EXPECT_EQ(
+      ombrix::json::valueText(outer),
+      "{\"z\":{\"b\":1,\"\xC3\xA9\":2,\"Z\":3},\"a\":[{\"b\":1,\"\xC3\xA9\":2,\"Z\":3},null]}");
 }
 
 TEST(ValueText, WritesEveryDepthTheParserReads) {
   const std::string deepest =
       std::string(ombrix::json::maxParseDepth, '[') + std::string(ombrix::json::maxParseDepth, ']');
   EXPECT_EQ(ombrix::json::valueText(ombrix::json::parse(deepest)), deepest);
-  const std::string shown =
-      ombrix::json::valueText(ombrix::json::parse(R"({"a":[1,{"b":[]}],"c":{}})"),
-                              {.prettyPrinted = true});
-  EXPECT_EQ(shown,
-            "{\n  \"a\" : [\n    1,\n    {\n      \"b\" : []\n    }\n  ],\n  \"c\" : {}\n}");
+  const std::string shown = ombrix::json::valueText(
+      ombrix::json::parse(R"({"a":[1,{"b":[]}],"c":{}})"), {.prettyPrinted = true});
+  EXPECT_EQ(shown, "{\n  \"a\" : [\n    1,\n    {\n      \"b\" : []\n    }\n  ],\n  \"c\" : {}\n}");
 }
 
 struct ValueFailureCase {
@@ -102,15 +102,22 @@ boost::json::value nestedArrays(std::size_t levels) {
 
 const ValueFailureCase valueFailures[] = {
     {"non-finite double",
-     [] { return boost::json::value{{"a", {1, std::numeric_limits<double>::infinity()}}}; },
-     EncoderErrc::invalidValue,
-     "JSON encoding failed at a[1]: number is not finite (inf)"},
+     [] {
+       return boost::json::value{{"a", {1, std::numeric_limits<double>::infinity()}}};
+     },
+     EncoderErrc::invalidValue, "JSON encoding failed at a[1]: number is not finite (inf)"},
     {"NaN", [] { return boost::json::value(std::nan("")); }, EncoderErrc::invalidValue,
      "JSON encoding failed: number is not finite (nan)"},
-    {"text not UTF-8", [] { return boost::json::value{{"t", "ok\xFF"}}; },
+    {"text not UTF-8",
+     [] {
+       return boost::json::value{{"t", "ok\xFF"}};
+     },
      EncoderErrc::invalidText, "JSON encoding failed at t: text is not valid UTF-8 (byte 2)"},
-    {"key not UTF-8", [] { return boost::json::value{{"k\xC0", 1}}; }, EncoderErrc::invalidText,
-     "JSON encoding failed at k\\xC0: text is not valid UTF-8 (byte 1)"},
+    {"key not UTF-8",
+     [] {
+       return boost::json::value{{"k\xC0", 1}};
+     },
+     EncoderErrc::invalidText, "JSON encoding failed at k\\xC0: text is not valid UTF-8 (byte 1)"},
     {"too deep", [] { return nestedArrays(ombrix::json::maxEncodingDepth + 1); },
      EncoderErrc::invalidValue, "[0][0]: nesting is deeper than 512 levels"},
 };
@@ -151,8 +158,8 @@ const QuotedCase quotedCases[] = {
     {"stray byte", "a\xFFz", "\"a\xFFz\"", false},
     {"cut sequence", "\xE2\x82", "\"\xE2\x82\"", false},
     {"surrogate", "\xED\xA0\x80\n", "\"\xED\xA0\x80\\n\"", false},
-    {"long with invalid", std::string(5000, 'x') + "\xC0/", '"' + std::string(5000, 'x') + "\xC0\\/\"",
-     false},
+    {"long with invalid", std::string(5000, 'x') + "\xC0/",
+     '"' + std::string(5000, 'x') + "\xC0\\/\"", false},
 };
 
 class QuotedTexts : public ::testing::TestWithParam<QuotedCase> {};
