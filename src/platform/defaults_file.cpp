@@ -16,7 +16,9 @@
 #include <boost/json/serialize.hpp>
 #include <boost/json/value.hpp>
 
+#include "ombrix/detail/hex.hpp"
 #include "ombrix/detail/utf8.hpp"
+#include "ombrix/json/text_location.hpp"
 #include "ombrix/platform/user_defaults_error.hpp"
 #include "platform/message_text.hpp"
 #include "platform/number_text.hpp"
@@ -43,13 +45,9 @@ static_assert(std::is_same_v<Date::duration, std::chrono::nanoseconds>,
 constexpr std::size_t maxJSONDepth = 3 + 2 * PropertyListValue::maxNestingDepth;
 
 std::string hexText(const Data& data) {
-  constexpr std::string_view digits = "0123456789abcdef";
   std::string text;
   text.reserve(data.size() * 2);
-  for (const std::uint8_t byte : data.bytes()) {
-    text += digits[byte >> 4];
-    text += digits[byte & 0xF];
-  }
+  for (const std::uint8_t byte : data.bytes()) appendHexByte(text, byte, HexCase::lower);
   return text;
 }
 
@@ -88,38 +86,22 @@ bj::value encodeValue(const PropertyListValue& value) {
       value.variant());
 }
 
-int hexDigit(char c) noexcept {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  return -1;
-}
-
 std::optional<Data> dataFromHex(std::string_view text) {
   if (text.size() % 2 != 0) return std::nullopt;
   std::vector<std::uint8_t> bytes;
   bytes.reserve(text.size() / 2);
   for (std::size_t i = 0; i < text.size(); i += 2) {
-    const int high = hexDigit(text[i]);
-    const int low = hexDigit(text[i + 1]);
+    const int high = hexDigitValue(text[i]);
+    const int low = hexDigitValue(text[i + 1]);
     if (high < 0 || low < 0) return std::nullopt;
     bytes.push_back(static_cast<std::uint8_t>(high << 4 | low));
   }
   return Data(std::move(bytes));
 }
 
-// "line 3, column 14": where `offset` is, counting characters from 1. The text before
-// `offset` is valid UTF-8.
+// "line 3, column 14": where `offset` is, counting characters from 1.
 std::string lineAndColumn(std::string_view text, std::size_t offset) {
-  const std::string_view before = text.substr(0, offset);
-  const std::size_t line =
-      1 + static_cast<std::size_t>(std::count(before.begin(), before.end(), '\n'));
-  const std::size_t lineStart = before.rfind('\n') + 1;  // 0 when there is none
-  const std::size_t column =
-      1 + static_cast<std::size_t>(
-              std::count_if(before.begin() + static_cast<std::ptrdiff_t>(lineStart), before.end(),
-                            [](char c) { return (static_cast<unsigned char>(c) & 0xC0) != 0x80; }));
-  return "line " + std::to_string(line) + ", column " + std::to_string(column);
+  return json::lineAndColumn(json::locate(text, offset));
 }
 
 // A handler of Boost.JSON's event parser that builds the values while the file is read, with
