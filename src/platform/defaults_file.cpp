@@ -18,6 +18,7 @@
 
 #include "ombrix/detail/hex.hpp"
 #include "ombrix/detail/utf8.hpp"
+#include "ombrix/json/detail/tokenizer.hpp"
 #include "ombrix/json/text_location.hpp"
 #include "ombrix/platform/user_defaults_error.hpp"
 #include "platform/message_text.hpp"
@@ -110,13 +111,8 @@ std::string lineAndColumn(std::string_view text, std::size_t offset) {
 // Problems are kept, not thrown, until the end: a file of a newer version must be reported as
 // such whatever it holds, and its "version" may come after its "values". After the first
 // problem inside "values" the rest of them is only read through.
-class Decoder {
+class Decoder : public json::detail::TokenizerHandler {
  public:
-  static constexpr std::size_t max_array_size = static_cast<std::size_t>(-1);
-  static constexpr std::size_t max_object_size = static_cast<std::size_t>(-1);
-  static constexpr std::size_t max_string_size = static_cast<std::size_t>(-1);
-  static constexpr std::size_t max_key_size = static_cast<std::size_t>(-1);
-
   explicit Decoder(std::string fileName) : fileName_(std::move(fileName)) {}
 
   // The values, once the parser read the whole text without error.
@@ -140,8 +136,6 @@ class Decoder {
     return std::move(values_);
   }
 
-  bool on_document_begin(bj::error_code&) { return true; }
-  bool on_document_end(bj::error_code&) { return true; }
   bool on_object_begin(bj::error_code&) {
     beginContainer(Kind::dictionary);
     return true;
@@ -178,7 +172,6 @@ class Decoder {
     text_.clear();
     return true;
   }
-  bool on_number_part(bj::string_view, bj::error_code&) { return true; }
   bool on_int64(std::int64_t value, bj::string_view, bj::error_code&) {
     onScalar(Scalar{Scalar::int64, false, value});
     return true;
@@ -199,8 +192,6 @@ class Decoder {
     onScalar(Scalar{Scalar::other});
     return true;
   }
-  bool on_comment_part(bj::string_view, bj::error_code&) { return true; }
-  bool on_comment(bj::string_view, bj::error_code&) { return true; }
 
  private:
   // What an open JSON container is to the file: the top object, "values", a value's tagged

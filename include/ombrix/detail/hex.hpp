@@ -20,8 +20,7 @@ constexpr char* writeHexByte(char* out, unsigned char byte,
   return out + 2;
 }
 
-inline void appendHexByte(std::string& text, unsigned char byte,
-                          HexCase letters = HexCase::upper) {
+inline void appendHexByte(std::string& text, unsigned char byte, HexCase letters = HexCase::upper) {
   char digits[2];
   text.append(digits, writeHexByte(digits, byte, letters));
 }
