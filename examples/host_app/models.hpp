@@ -6,11 +6,9 @@
 #include <set>
 #include <string>
 #include <string_view>
-#include <type_traits>
 #include <vector>
 
 #include <boost/describe/class.hpp>
-#include <boost/describe/enum.hpp>
 
 #include "ombrix/ombrix.hpp"
 
@@ -41,20 +39,15 @@ struct FeedDTO {
 BOOST_DESCRIBE_STRUCT(FeedDTO, (), (id, widgetType, actionKey, title, updatedAt, items, tags, meta))
 static_assert(ombrix::DTO<FeedDTO>);
 
-// A record kept in the local database; its coding keys are its column names, the snake case
-// of its member names (display_name, ...), and its column types follow from its members.
+// A record kept in the local database, described once: its coding keys are its column names,
+// the snake case of its member names (display_name, ...); its column types follow from its
+// members, and its primary key is its `id`.
 struct UserProfile {
   std::int64_t id = 0;
   std::string displayName;
   std::optional<ombrix::Date> updatedAt;
   ombrix::Date createdAt;
-
-  enum class CodingKeys { id, displayName, updatedAt, createdAt };
-  BOOST_DESCRIBE_NESTED_ENUM(CodingKeys, id, displayName, updatedAt, createdAt)
-  friend ombrix::SnakeCaseKeys<UserProfile> codingKeyPolicy(CodingKeys);
-  static constexpr CodingKeys primaryKey = CodingKeys::id;
-  [[nodiscard]] std::int64_t primaryKeyValue() const { return id; }
-
+  using CodingKeys = ombrix::DescribedKeys<UserProfile, ombrix::SnakeCase>;
   friend bool operator==(const UserProfile&, const UserProfile&) = default;
 };
 BOOST_DESCRIBE_STRUCT(UserProfile, (), (id, displayName, updatedAt, createdAt))

@@ -1,27 +1,34 @@
 #pragma once
 // The backend's responses the sync example keeps: three DTO types, each described once and
-// stored in its own table (article_dtos, product_dtos, promotion_dtos).
+// stored in its own table (article_dtos, product_dtos, promotion_dtos). Their coding keys come
+// from the description: JSON keys and column names are the snake case of the member names
+// (widget_type, published_at), and every column's type follows from its member's type.
+#include <cstddef>
 #include <cstdint>
 #include <map>
 #include <optional>
 #include <string>
-#include <string_view>
-#include <type_traits>
 #include <vector>
 
 #include <boost/describe/class.hpp>
-#include <boost/describe/enum.hpp>
+#include <boost/describe/operators.hpp>
 
 #include "ombrix/ombrix.hpp"
 
 namespace Sync {
 
-using ombrix::sync::ColumnType;
+// Every record below compares member-wise and hashes alike (DescribedHash agrees with ==).
+using boost::describe::operators::operator==;
+using boost::describe::operators::operator!=;
+template <class Record>
+  requires ombrix::DescribedRecord<Record>
+std::size_t hashValue(const Record& record) {
+  return ombrix::DescribedHash{}(record);
+}
 
 struct Author {
   std::string name;
   std::optional<std::string> avatarURL;
-  friend bool operator==(const Author&, const Author&) = default;
 };
 BOOST_DESCRIBE_STRUCT(Author, (), (name, avatarURL))
 
@@ -29,19 +36,11 @@ struct Image {
   std::string url;
   std::optional<std::int64_t> width;
   std::optional<std::int64_t> height;
-  friend bool operator==(const Image&, const Image&) = default;
 };
 BOOST_DESCRIBE_STRUCT(Image, (), (url, width, height))
 
-// The members every response shares come first; column names are the keys' snake case.
-#define SYNC_SHARED_KEYS id, widgetType, actionKey, title, updatedAt
-
-[[nodiscard]] constexpr std::string_view sharedKeyText(std::string_view name) {
-  if (name == "widgetType") return "widget_type";
-  if (name == "actionKey") return "action_key";
-  if (name == "updatedAt") return "updated_at";
-  return name;
-}
+// The members every response shares come first.
+#define SYNC_SHARED id, widgetType, actionKey, title, updatedAt
 
 struct ArticleDTO {
   std::string id, widgetType, actionKey, title;
@@ -51,34 +50,10 @@ struct ArticleDTO {
   std::vector<std::string> tags;
   ombrix::Date publishedAt;
   std::optional<std::int64_t> readingMinutes;
-
-  enum class CodingKeys { SYNC_SHARED_KEYS, author, summary, tags, publishedAt, readingMinutes };
-  BOOST_DESCRIBE_NESTED_ENUM(CodingKeys, SYNC_SHARED_KEYS, author, summary, tags, publishedAt,
-                             readingMinutes)
-  friend constexpr std::string_view stringValue(CodingKeys key) {
-    switch (key) {
-      case CodingKeys::publishedAt: return "published_at";
-      case CodingKeys::readingMinutes: return "reading_minutes";
-      default: return sharedKeyText(ombrix::enumeratorName(key));
-    }
-  }
-  friend constexpr ColumnType columnType(CodingKeys key) {
-    switch (key) {
-      case CodingKeys::updatedAt:
-      case CodingKeys::publishedAt: return ColumnType::real;
-      case CodingKeys::readingMinutes: return ColumnType::integer;
-      default: return ColumnType::text;
-    }
-  }
-  friend constexpr ColumnType idColumnType(std::type_identity<CodingKeys>) {
-    return ColumnType::text;
-  }
-  static constexpr CodingKeys primaryKey = CodingKeys::id;
-  [[nodiscard]] const std::string& primaryKeyValue() const { return id; }
-  friend bool operator==(const ArticleDTO&, const ArticleDTO&) = default;
+  using CodingKeys = ombrix::DescribedKeys<ArticleDTO, ombrix::SnakeCase>;
 };
 BOOST_DESCRIBE_STRUCT(ArticleDTO, (),
-                      (SYNC_SHARED_KEYS, author, summary, tags, publishedAt, readingMinutes))
+                      (SYNC_SHARED, author, summary, tags, publishedAt, readingMinutes))
 
 struct ProductDTO {
   std::string id, widgetType, actionKey, title;
@@ -89,43 +64,10 @@ struct ProductDTO {
   std::map<std::string, std::string> attributes;
   std::optional<double> rating;
   bool inStock = false;
-
-  enum class CodingKeys {
-    SYNC_SHARED_KEYS,
-    priceCents,
-    currency,
-    images,
-    attributes,
-    rating,
-    inStock
-  };
-  BOOST_DESCRIBE_NESTED_ENUM(CodingKeys, SYNC_SHARED_KEYS, priceCents, currency, images, attributes,
-                             rating, inStock)
-  friend constexpr std::string_view stringValue(CodingKeys key) {
-    switch (key) {
-      case CodingKeys::priceCents: return "price_cents";
-      case CodingKeys::inStock: return "in_stock";
-      default: return sharedKeyText(ombrix::enumeratorName(key));
-    }
-  }
-  friend constexpr ColumnType columnType(CodingKeys key) {
-    switch (key) {
-      case CodingKeys::updatedAt:
-      case CodingKeys::rating: return ColumnType::real;
-      case CodingKeys::priceCents:
-      case CodingKeys::inStock: return ColumnType::integer;
-      default: return ColumnType::text;
-    }
-  }
-  friend constexpr ColumnType idColumnType(std::type_identity<CodingKeys>) {
-    return ColumnType::text;
-  }
-  static constexpr CodingKeys primaryKey = CodingKeys::id;
-  [[nodiscard]] const std::string& primaryKeyValue() const { return id; }
-  friend bool operator==(const ProductDTO&, const ProductDTO&) = default;
+  using CodingKeys = ombrix::DescribedKeys<ProductDTO, ombrix::SnakeCase>;
 };
 BOOST_DESCRIBE_STRUCT(ProductDTO, (),
-                      (SYNC_SHARED_KEYS, priceCents, currency, images, attributes, rating, inStock))
+                      (SYNC_SHARED, priceCents, currency, images, attributes, rating, inStock))
 
 struct PromotionDTO {
   std::string id, widgetType, actionKey, title;
@@ -135,46 +77,12 @@ struct PromotionDTO {
   std::vector<std::string> productIDs;
   double discountPercent = 0;
   std::optional<std::string> terms;
-
-  enum class CodingKeys { SYNC_SHARED_KEYS, startsAt, endsAt, productIDs, discountPercent, terms };
-  BOOST_DESCRIBE_NESTED_ENUM(CodingKeys, SYNC_SHARED_KEYS, startsAt, endsAt, productIDs,
-                             discountPercent, terms)
-  friend constexpr std::string_view stringValue(CodingKeys key) {
-    switch (key) {
-      case CodingKeys::startsAt: return "starts_at";
-      case CodingKeys::endsAt: return "ends_at";
-      case CodingKeys::productIDs: return "product_ids";
-      case CodingKeys::discountPercent: return "discount_percent";
-      default: return sharedKeyText(ombrix::enumeratorName(key));
-    }
-  }
-  friend constexpr ColumnType columnType(CodingKeys key) {
-    switch (key) {
-      case CodingKeys::updatedAt:
-      case CodingKeys::startsAt:
-      case CodingKeys::endsAt:
-      case CodingKeys::discountPercent: return ColumnType::real;
-      default: return ColumnType::text;
-    }
-  }
-  friend constexpr ColumnType idColumnType(std::type_identity<CodingKeys>) {
-    return ColumnType::text;
-  }
-  static constexpr CodingKeys primaryKey = CodingKeys::id;
-  [[nodiscard]] const std::string& primaryKeyValue() const { return id; }
-  friend bool operator==(const PromotionDTO&, const PromotionDTO&) = default;
+  using CodingKeys = ombrix::DescribedKeys<PromotionDTO, ombrix::SnakeCase>;
 };
 BOOST_DESCRIBE_STRUCT(PromotionDTO, (),
-                      (SYNC_SHARED_KEYS, startsAt, endsAt, productIDs, discountPercent, terms))
+                      (SYNC_SHARED, startsAt, endsAt, productIDs, discountPercent, terms))
 
-#undef SYNC_SHARED_KEYS
-
-// Member-wise, as == compares them.
-template <class DTO>
-  requires requires(const DTO& dto) { dto.primaryKeyValue(); }
-std::size_t hashValue(const DTO& dto) {
-  return ombrix::DescribedHash{}(dto);
-}
+#undef SYNC_SHARED
 
 static_assert(ombrix::DTO<ArticleDTO> && ombrix::KeyedDatabaseStorable<ArticleDTO>);
 static_assert(ombrix::DTO<ProductDTO> && ombrix::KeyedDatabaseStorable<ProductDTO>);

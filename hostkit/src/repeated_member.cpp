@@ -7,7 +7,7 @@
 
 #include <boost/json/basic_parser_impl.hpp>
 
-#include "ombrix/json/detail/tokenizer.hpp"
+#include "ombrix/detail/tokenizer_handler.hpp"
 
 namespace ombrix::hostkit::detail {
 namespace {
@@ -15,7 +15,7 @@ namespace {
 namespace bj = boost::json;
 
 // Boost.JSON's event parser handler that keeps the names seen in each open object.
-class MemberNames : public json::detail::TokenizerHandler {
+class MemberNames : public ombrix::detail::TokenizerHandler {
  public:
   std::optional<std::string> repeated;
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <chrono>
 #include <cstdint>
 #include <cstring>
 
@@ -79,6 +80,93 @@ void writeBase64(OutputBuffer& out, std::span<const std::uint8_t> bytes) {
     writeEscapedChunks(out, std::string_view(text, static_cast<std::size_t>(end - text)));
   } while (!bytes.empty());
   out.push('"');
+}
+
+namespace {
+
+// Whole units of a date since 1970 and the ticks after them, by division of the tick count, so
+// that no whole unit is turned back into ticks (which Date::min() would overflow).
+struct WholeUnits {
+  std::int64_t whole;  // rounded down
+  std::int64_t rest;   // from 0 to a unit's ticks - 1
+};
+
+template <class Unit>
+WholeUnits wholeUnitsSince1970(Date date) noexcept {
+  constexpr std::int64_t ticksPerUnit = std::chrono::duration_cast<Date::duration>(Unit(1)).count();
+  const std::int64_t ticks = date.time_since_epoch().count();
+  WholeUnits units{ticks / ticksPerUnit, ticks % ticksPerUnit};
+  if (units.rest < 0) {
+    units.rest += ticksPerUnit;
+    --units.whole;
+  }
+  return units;
+}
+
+// Whole units and the fraction converted apart, for the reason secondsSinceReferenceDate
+// gives: a tick count beyond 2^53 is not exact as a double.
+template <class Unit>
+double unitsSince1970(Date date) noexcept {
+  constexpr auto ticksPerUnit =
+      static_cast<double>(std::chrono::duration_cast<Date::duration>(Unit(1)).count());
+  const WholeUnits units = wholeUnitsSince1970<Unit>(date);
+  return static_cast<double>(units.whole) + static_cast<double>(units.rest) / ticksPerUnit;
+}
+
+char* writeDigits(char* cursor, unsigned value, int digits) noexcept {
+  for (int i = digits - 1; i >= 0; --i) {
+    cursor[i] = static_cast<char>('0' + value % 10);
+    value /= 10;
+  }
+  return cursor + digits;
+}
+
+// "YYYY-MM-DDTHH:MM:SS[.fraction]Z", quoted; the fraction without its trailing zeros. The
+// clock's range (years 1677 to 2262) always has four-digit years.
+char* writeISO8601(char* cursor, Date date) noexcept {
+  using namespace std::chrono;
+  // The day a date falls on may lie beyond the clock's range (Date::min()): never in ticks.
+  const WholeUnits day = wholeUnitsSince1970<days>(date);
+  const year_month_day ymd{sys_days(days(day.whole))};
+  const hh_mm_ss<nanoseconds> time(duration_cast<nanoseconds>(Date::duration(day.rest)));
+  *cursor++ = '"';
+  cursor = writeDigits(cursor, static_cast<unsigned>(static_cast<int>(ymd.year())), 4);
+  *cursor++ = '-';
+  cursor = writeDigits(cursor, static_cast<unsigned>(ymd.month()), 2);
+  *cursor++ = '-';
+  cursor = writeDigits(cursor, static_cast<unsigned>(ymd.day()), 2);
+  *cursor++ = 'T';
+  cursor = writeDigits(cursor, static_cast<unsigned>(time.hours().count()), 2);
+  *cursor++ = ':';
+  cursor = writeDigits(cursor, static_cast<unsigned>(time.minutes().count()), 2);
+  *cursor++ = ':';
+  cursor = writeDigits(cursor, static_cast<unsigned>(time.seconds().count()), 2);
+  if (auto fraction = static_cast<unsigned>(time.subseconds().count()); fraction != 0) {
+    int digits = 9;
+    while (fraction % 10 == 0) {
+      fraction /= 10;
+      --digits;
+    }
+    *cursor++ = '.';
+    cursor = writeDigits(cursor, fraction, digits);
+  }
+  *cursor++ = 'Z';
+  *cursor++ = '"';
+  return cursor;
+}
+
+}  // namespace
+
+char* writeDate(char* cursor, Date date, DateStrategy strategy) noexcept {
+  switch (strategy) {
+    case DateStrategy::secondsSince1970:
+      return writeNumber(cursor, unitsSince1970<std::chrono::seconds>(date));
+    case DateStrategy::millisecondsSince1970:
+      return writeNumber(cursor, unitsSince1970<std::chrono::milliseconds>(date));
+    case DateStrategy::iso8601: return writeISO8601(cursor, date);
+    case DateStrategy::secondsSinceReferenceDate: break;
+  }
+  return writeNumber(cursor, secondsSinceReferenceDate(date));
 }
 
 char* writeUUID(char* cursor, const boost::uuids::uuid& uuid) noexcept {

@@ -17,8 +17,8 @@
 #include <boost/json/value.hpp>
 
 #include "ombrix/detail/hex.hpp"
+#include "ombrix/detail/tokenizer_handler.hpp"
 #include "ombrix/detail/utf8.hpp"
-#include "ombrix/json/detail/tokenizer.hpp"
 #include "ombrix/json/text_location.hpp"
 #include "ombrix/platform/user_defaults_error.hpp"
 #include "platform/message_text.hpp"
@@ -111,7 +111,7 @@ std::string lineAndColumn(std::string_view text, std::size_t offset) {
 // Problems are kept, not thrown, until the end: a file of a newer version must be reported as
 // such whatever it holds, and its "version" may come after its "values". After the first
 // problem inside "values" the rest of them is only read through.
-class Decoder : public json::detail::TokenizerHandler {
+class Decoder : public TokenizerHandler {
  public:
   explicit Decoder(std::string fileName) : fileName_(std::move(fileName)) {}
 

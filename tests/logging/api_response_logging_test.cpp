@@ -13,6 +13,8 @@
 #include <vector>
 
 #include <boost/describe/class.hpp>
+#include <boost/uuid/string_generator.hpp>
+#include <boost/uuid/uuid.hpp>
 
 #include "logging/recording_logger.hpp"
 #include "ombrix/json/encode.hpp"
@@ -98,7 +100,31 @@ struct ProbedDTO {
 };
 BOOST_DESCRIBE_STRUCT(ProbedDTO, (), (id, widgetType, actionKey, updatedAt, price))
 
+// Records whose ids are not text, as APIs send them.
+struct TrackDTO {
+  std::int64_t id = 0;
+  std::string widgetType, actionKey;
+  std::optional<ombrix::Date> updatedAt;
+};
+BOOST_DESCRIBE_STRUCT(TrackDTO, (), (id, widgetType, actionKey, updatedAt))
+
+struct CounterDTO {
+  std::uint64_t id = 0;
+  std::string widgetType, actionKey;
+  std::optional<ombrix::Date> updatedAt;
+};
+BOOST_DESCRIBE_STRUCT(CounterDTO, (), (id, widgetType, actionKey, updatedAt))
+
+struct SessionDTO {
+  boost::uuids::uuid id{};
+  std::string widgetType, actionKey;
+  std::optional<ombrix::Date> updatedAt;
+};
+BOOST_DESCRIBE_STRUCT(SessionDTO, (), (id, widgetType, actionKey, updatedAt))
+
 static_assert(ombrix::DTO<ProductDTO>);
+static_assert(!ombrix::DTO<TrackDTO> && ombrix::LoggableResponse<TrackDTO>);
+static_assert(ombrix::LoggableResponse<SessionDTO>);
 static_assert(ombrix::DTO<StubbornDTO>);
 static_assert(ombrix::DTO<ProbedDTO>);
 
@@ -163,6 +189,23 @@ TEST_F(LogAPIResponse, LogsThePrettySortedJSONWithTheDTOsIdentity) {
             "  \"updatedAt\" : 725846400.5,\n"
             "  \"widgetType\" : \"carousel\"\n"
             "}");
+}
+
+TEST_F(LogAPIResponse, AnIntegerOrUUIDIdIsLoggedAsItsText) {
+  logger->logAPIResponse(HostApp::Feeds::TrackDTO{-9'223'372'036'854'775'807 - 1, "w", "a", {}});
+  logger->logAPIResponse(HostApp::Feeds::CounterDTO{18'446'744'073'709'551'615U, "w", "a", {}});
+  logger->logAPIResponse(HostApp::Feeds::TrackDTO{0, "w", "a", {}});
+  const auto uuid = boost::uuids::string_generator{}("6f9619ff-8b86-d011-b42d-00c04fc964ff");
+  logger->logAPIResponse(HostApp::Feeds::SessionDTO{uuid, "w", "a", {}}, "f", 1, "g");
+  ASSERT_EQ(recorder->apiResponses.size(), 4U);
+  EXPECT_EQ(recorder->apiResponses[0].id, "-9223372036854775808");
+  EXPECT_EQ(recorder->apiResponses[1].id, "18446744073709551615");
+  EXPECT_EQ(recorder->apiResponses[2].id, "0");
+  EXPECT_EQ(recorder->apiResponses[3].id, "6F9619FF-8B86-D011-B42D-00C04FC964FF");
+  EXPECT_EQ(recorder->apiResponses[3].title, "SessionDTO");
+  // The same text as in the logged JSON.
+  EXPECT_NE(recorder->apiResponses[3].apiJSON.find("\"6F9619FF-8B86-D011-B42D-00C04FC964FF\""),
+            std::string::npos);
 }
 
 TEST_F(LogAPIResponse, TheSourceLocationFormPassesTheCallersLocation) {

@@ -15,6 +15,7 @@
 #include <boost/describe/class.hpp>
 
 #include "logging/recording_logger.hpp"
+#include "ombrix/values/may_be_absent.hpp"
 #include "reflect/load_state.hpp"
 
 namespace HostApp {
@@ -68,6 +69,15 @@ struct Absences {
   std::optional<std::optional<std::int64_t>> nested;
 };
 BOOST_DESCRIBE_STRUCT(Absences, (), (item, notes, nested))
+
+// Members absent by design beside a real optional.
+struct Event {
+  std::optional<std::string> venue;
+  ombrix::MayBeAbsent<std::string> cancelReason;
+  ombrix::MayBeAbsent<Item> sponsor;
+  std::vector<ombrix::MayBeAbsent<std::int64_t>> seats;
+};
+BOOST_DESCRIBE_STRUCT(Event, (), (venue, cancelReason, sponsor, seats))
 
 struct Links {
   std::shared_ptr<Item> shared;
@@ -340,6 +350,12 @@ std::vector<EdgeCase> edgeCases() {
                std::vector<LoadState>{Loaded{}, Failed{}, Idle{}, Failed{"timeout", 504}},
                {"- 'States.[0].loaded' is an empty collection.",
                 "- 'States.[1].failed.reason' resolved to nil."}),
+      edgeCase("AbsentByDesignIsNotReported", "Event", Event{{}, {}, {}, {std::nullopt}},
+               {"- 'Event.venue' resolved to nil."}),
+      edgeCase("PresentAbsentByDesignIsWalkedInItsPlace", "Event",
+               Event{"hall", "rain", Item{std::nullopt, {}}, {7}},
+               {"- 'Event.sponsor.name' resolved to nil.",
+                "- 'Event.sponsor.images' is an empty collection."}),
       edgeCase("DetailsCarryOnlyText", "Details",
                std::vector<ombrix::InfoDetail>{ombrix::InfoDetail::simple(""),
                                                ombrix::InfoDetail::diff("", "")},

@@ -3,9 +3,11 @@
 #include <string>
 #include <system_error>
 
+#include "ombrix/export.hpp"
+
 namespace ombrix::detail {
 
-class NamedErrorCategory final : public std::error_category {
+class OMBRIX_API NamedErrorCategory final : public std::error_category {
  public:
   using Messages = std::string (*)(int code);
   constexpr NamedErrorCategory(const char* name, Messages messages) noexcept

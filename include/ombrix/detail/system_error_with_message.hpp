@@ -6,9 +6,11 @@
 #include <system_error>
 #include <utility>
 
+#include "ombrix/export.hpp"
+
 namespace ombrix::detail {
 
-class SystemErrorWithMessage : public std::system_error {
+class OMBRIX_API SystemErrorWithMessage : public std::system_error {
  public:
   SystemErrorWithMessage(std::error_code code, std::string message)
       : std::system_error(code),

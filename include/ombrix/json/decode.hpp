@@ -129,7 +129,8 @@ class Decoding {
     } else if constexpr (std::same_as<Nullable, std::unique_ptr<Inner>>) {
       return std::make_unique<Inner>(read<Inner>(json));
     } else {
-      static_assert(isOptional<Nullable>, "a unique_ptr with its own deleter cannot be decoded");
+      static_assert(isOptional<Nullable> || isMayBeAbsent<Nullable>,
+                    "a unique_ptr with its own deleter cannot be decoded");
       return Nullable{read<Inner>(json)};
     }
   }

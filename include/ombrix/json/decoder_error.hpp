@@ -11,6 +11,7 @@
 #include <system_error>
 #include <type_traits>
 
+#include "ombrix/export.hpp"
 #include "ombrix/json/detail/coding_path_error.hpp"
 
 namespace ombrix::json {
@@ -22,13 +23,13 @@ enum class DecoderErrc {
   dataCorrupted = 4,  // the right kind, but not a valid value (bad Base64, UUID, range...)
 };
 
-[[nodiscard]] const std::error_category& decoderCategory() noexcept;
+[[nodiscard]] OMBRIX_API const std::error_category& decoderCategory() noexcept;
 
 [[nodiscard]] inline std::error_code make_error_code(DecoderErrc code) noexcept {
   return {static_cast<int>(code), decoderCategory()};
 }
 
-class DecoderError : public detail::CodingPathError {
+class OMBRIX_API DecoderError : public detail::CodingPathError {
  public:
   DecoderError(DecoderErrc code, std::string codingPath, std::string reason)
       : CodingPathError(make_error_code(code), "JSON decoding", std::move(codingPath),

@@ -10,6 +10,7 @@
 #include <system_error>
 #include <type_traits>
 
+#include "ombrix/export.hpp"
 #include "ombrix/json/detail/coding_path_error.hpp"
 
 namespace ombrix::json {
@@ -19,13 +20,13 @@ enum class EncoderErrc {
   invalidText = 2,   // text (a value or a key) that is not valid UTF-8
 };
 
-[[nodiscard]] const std::error_category& encoderCategory() noexcept;
+[[nodiscard]] OMBRIX_API const std::error_category& encoderCategory() noexcept;
 
 [[nodiscard]] inline std::error_code make_error_code(EncoderErrc code) noexcept {
   return {static_cast<int>(code), encoderCategory()};
 }
 
-class EncoderError : public detail::CodingPathError {
+class OMBRIX_API EncoderError : public detail::CodingPathError {
  public:
   EncoderError(EncoderErrc code, std::string codingPath, std::string reason)
       : CodingPathError(make_error_code(code), "JSON encoding", std::move(codingPath),

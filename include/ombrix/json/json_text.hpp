@@ -10,6 +10,7 @@
 
 #include <boost/json/fwd.hpp>
 
+#include "ombrix/export.hpp"
 #include "ombrix/json/encoding_options.hpp"
 
 namespace ombrix::json {
@@ -25,14 +26,15 @@ enum class InvalidUTF8 {
 // at every level, members with equal keys in their order; doubles as writeNumberText writes
 // them. Fails with EncoderError where json::encode fails: a non-finite double, nesting deeper
 // than maxEncodingDepth, text that is not UTF-8. `out` is then as it was.
-void appendValueText(std::string& out, const boost::json::value& value,
-                     EncodingOptions options = {});
-[[nodiscard]] std::string valueText(const boost::json::value& value, EncodingOptions options = {});
+OMBRIX_API void appendValueText(std::string& out, const boost::json::value& value,
+                                EncodingOptions options = {});
+[[nodiscard]] OMBRIX_API std::string valueText(const boost::json::value& value,
+                                               EncodingOptions options = {});
 
 // `text` quoted and escaped as the encoder escapes strings (control characters, '"', '\\' and
 // '/'). With InvalidUTF8::fail, text that is not UTF-8 fails with EncoderError and `out` is as
 // it was.
-void appendQuotedText(std::string& out, std::string_view text,
-                      InvalidUTF8 invalid = InvalidUTF8::fail);
+OMBRIX_API void appendQuotedText(std::string& out, std::string_view text,
+                                 InvalidUTF8 invalid = InvalidUTF8::fail);
 
 }  // namespace ombrix::json

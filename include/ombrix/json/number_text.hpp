@@ -3,6 +3,8 @@
 // wants its numbers to read as the encoder's do.
 #include <cstddef>
 
+#include "ombrix/export.hpp"
+
 namespace ombrix::json {
 
 // Room enough for the text of any finite double.
@@ -12,6 +14,6 @@ inline constexpr std::size_t maxNumberTextLength = 32;
 // out numbers: fixed notation for 1e-6 <= |value| < 1e21 ("0.000001", "788000000"), exponent
 // form outside ("1e-7", "1e+21"), "-0" for negative zero. `value` must be finite. Writes at most
 // maxNumberTextLength characters at `out` and returns the end.
-char* writeNumberText(double value, char* out) noexcept;
+OMBRIX_API char* writeNumberText(double value, char* out) noexcept;
 
 }  // namespace ombrix::json

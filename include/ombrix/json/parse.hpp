@@ -14,6 +14,7 @@
 
 #include <boost/json/value.hpp>
 
+#include "ombrix/export.hpp"
 #include "ombrix/json/detail/coding_path_error.hpp"
 #include "ombrix/json/text_location.hpp"
 
@@ -27,7 +28,7 @@ enum class ParseErrc {
   nestingTooDeep = 5,    // objects and arrays nested deeper than maxParseDepth
 };
 
-[[nodiscard]] const std::error_category& parserCategory() noexcept;
+[[nodiscard]] OMBRIX_API const std::error_category& parserCategory() noexcept;
 
 [[nodiscard]] inline std::error_code make_error_code(ParseErrc code) noexcept {
   return {static_cast<int>(code), parserCategory()};
@@ -44,7 +45,7 @@ enum class ParseErrc {
 // Other reasons: "nesting is deeper than 512 levels", "number out of range: 1e400" (its text
 // cut after 40 bytes), "unescaped control character U+000A in a string", "unpaired low
 // surrogate \uDC00 in a string". Copies share the message and never throw.
-class ParseError : public detail::SystemErrorWithMessage {
+class OMBRIX_API ParseError : public detail::SystemErrorWithMessage {
  public:
   ParseError(ParseErrc code, std::string reason);
   ParseError(ParseErrc code, TextLocation location, std::string reason);
@@ -63,15 +64,15 @@ inline constexpr std::size_t maxParseDepth = 512;
 // included; surrounding whitespace is allowed. Accepts and rejects exactly what Boost.JSON's
 // parser does with the same depth limit, except for numbers beyond the range of double, which
 // Boost.JSON reads as infinity and we reject (ParseErrc::numberOutOfRange).
-[[nodiscard]] boost::json::value parse(std::string_view text);
+[[nodiscard]] OMBRIX_API boost::json::value parse(std::string_view text);
 
 // JSON text whose top level is an object or an array, as the platform's parser requires
 // without reading options; a single value there raises ParseErrc::notObjectOrArray.
-[[nodiscard]] boost::json::value parseObjectOrArray(std::string_view text);
+[[nodiscard]] OMBRIX_API boost::json::value parseObjectOrArray(std::string_view text);
 
 // Raises ParseErrc::notObjectOrArray, as parseObjectOrArray does, unless `value` is an object or
 // an array.
-void requireObjectOrArray(const boost::json::value& value);
+OMBRIX_API void requireObjectOrArray(const boost::json::value& value);
 
 }  // namespace ombrix::json
 

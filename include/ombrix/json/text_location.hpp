@@ -4,6 +4,8 @@
 #include <string>
 #include <string_view>
 
+#include "ombrix/export.hpp"
+
 namespace ombrix::json {
 
 struct TextLocation {
@@ -16,9 +18,9 @@ struct TextLocation {
 };
 
 // The location of text[offset]; an offset at or beyond the end names the end of the text.
-[[nodiscard]] TextLocation locate(std::string_view text, std::size_t offset) noexcept;
+[[nodiscard]] OMBRIX_API TextLocation locate(std::string_view text, std::size_t offset) noexcept;
 
 // "line 3, column 14", as messages name a location.
-[[nodiscard]] std::string lineAndColumn(const TextLocation& location);
+[[nodiscard]] OMBRIX_API std::string lineAndColumn(const TextLocation& location);
 
 }  // namespace ombrix::json

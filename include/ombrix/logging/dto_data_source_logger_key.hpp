@@ -8,11 +8,12 @@
 #include <memory>
 
 #include "ombrix/contracts/injection_key.hpp"
+#include "ombrix/export.hpp"
 #include "ombrix/logging/dto_data_source_logging.hpp"
 
 namespace ombrix {
 
-struct DTODataSourceLoggerKey {
+struct OMBRIX_API DTODataSourceLoggerKey {
   using Value = std::shared_ptr<DTODataSourceLogging>;
 
   [[nodiscard]] static Value currentValue();

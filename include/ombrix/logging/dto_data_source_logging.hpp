@@ -25,6 +25,7 @@
 #include <vector>
 
 #include "ombrix/contracts/dto.hpp"
+#include "ombrix/export.hpp"
 #include "ombrix/logging/local_dto_reader.hpp"
 #include "ombrix/logging/log_details.hpp"
 #include "ombrix/logging/records.hpp"
@@ -34,7 +35,7 @@
 
 namespace ombrix {
 
-class DTODataSourceLogging {
+class OMBRIX_API DTODataSourceLogging {
  public:
   virtual ~DTODataSourceLogging() = default;
 
@@ -97,14 +98,18 @@ class DTODataSourceLogging {
   // Logs `dto` as an API response: its indented, key-sorted JSON with its id, type name, widget
   // type, action key and update date. A DTO that cannot be encoded logs nothing. Never throws:
   // like the empty-field report, it discards whatever is thrown while it works, the logger's
-  // own logAPIResponse included.
-  template <DTO T>
+  // own logAPIResponse included. Besides a DTO, it takes a record like one whose id is an
+  // integer or a UUID (LoggableResponse), logged with the id's text; any other type does not
+  // compile, with a message that says what the type lacks.
+  template <class T>
   void logAPIResponse(const T& dto, std::string_view file, std::int64_t line,
                       std::string_view function);
-  template <DTO T>
+  template <class T>
   void logAPIResponse(const T& dto,
                       const std::source_location& location = std::source_location::current()) {
-    logAPIResponse(dto, location.file_name(), location.line(), location.function_name());
+    if constexpr (detail::checkLoggableResponse<T>()) {
+      logAPIResponse(dto, location.file_name(), location.line(), location.function_name());
+    }
   }
 
   // Walks `response` and, if any optional in it is absent or any collection empty, logs one

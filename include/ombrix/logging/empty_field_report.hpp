@@ -46,9 +46,9 @@ void DTODataSourceLogging::logEmptyFieldsInResponse(const Response& response,
                                                     std::string_view file, std::int64_t line,
                                                     std::string_view function) {
   static_assert(Reflectable<Response>,
-                "ombrix: logEmptyFieldsInResponse needs a reflection view of the response: "
-                "describe it with BOOST_DESCRIBE_STRUCT(Type, (Bases...), (members...)) "
-                "(BOOST_DESCRIBE_CLASS inside a class with non-public members)");
+                "ombrix: describe the response with BOOST_DESCRIBE_STRUCT(Type, (Bases...), "
+                "(members...)) (BOOST_DESCRIBE_CLASS inside a class with non-public members): "
+                "logEmptyFieldsInResponse walks its reflection view");
   try {
     std::string text;
     detail::collectEmptyFields(response, rootPath, [&text](std::string_view reportLine) {

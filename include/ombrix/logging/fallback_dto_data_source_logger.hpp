@@ -8,11 +8,12 @@
 #include <mutex>
 #include <optional>
 
+#include "ombrix/export.hpp"
 #include "ombrix/logging/dto_data_source_logging.hpp"
 
 namespace ombrix {
 
-class FallbackDTODataSourceLogger final : public DTODataSourceLogging {
+class OMBRIX_API FallbackDTODataSourceLogger final : public DTODataSourceLogging {
  public:
   using DTODataSourceLogging::logAPIResponse;
   using DTODataSourceLogging::logError;

@@ -6,11 +6,13 @@
 #include <functional>
 #include <memory>
 
+#include "ombrix/export.hpp"
+
 namespace ombrix {
 
 class DTODataSourceLogging;
 
-struct InjectedValues {
+struct OMBRIX_API InjectedValues {
   // The active data-source logger (a FallbackDTODataSourceLogger until a host installs one).
   [[nodiscard]] static std::shared_ptr<DTODataSourceLogging> dtoDataSourceLogger();
   static void setDtoDataSourceLogger(std::shared_ptr<DTODataSourceLogging> logger);

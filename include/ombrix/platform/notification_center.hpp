@@ -35,6 +35,7 @@
 // still waits for a handler call that a post begun before is running.
 #include <memory>
 
+#include "ombrix/export.hpp"
 #include "ombrix/platform/notification.hpp"
 #include "ombrix/platform/notification_centering.hpp"
 #include "ombrix/platform/notification_name.hpp"
@@ -48,7 +49,7 @@ namespace detail {
 class ObserverRegistry;
 }
 
-class NotificationCenter final : public NotificationCentering {
+class OMBRIX_API NotificationCenter final : public NotificationCentering {
  public:
   NotificationCenter();
   NotificationCenter(const NotificationCenter&) = delete;

@@ -4,6 +4,7 @@
 // (std::shared_ptr<NotificationCentering>).
 #include <utility>
 
+#include "ombrix/export.hpp"
 #include "ombrix/platform/notification.hpp"
 #include "ombrix/platform/notification_name.hpp"
 #include "ombrix/platform/notification_object.hpp"
@@ -12,7 +13,7 @@
 
 namespace ombrix {
 
-class NotificationCentering {
+class OMBRIX_API NotificationCentering {
  public:
   virtual ~NotificationCentering() = default;
 

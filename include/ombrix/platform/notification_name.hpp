@@ -10,6 +10,8 @@
 #include <string>
 #include <string_view>
 
+#include "ombrix/export.hpp"
+
 namespace ombrix {
 
 namespace detail {
@@ -19,7 +21,7 @@ struct InternedName {
   std::size_t index;  // how many distinct names were made before this one
 };
 // The entry for `text`, created on first use. Thread-safe.
-[[nodiscard]] const InternedName& internName(std::string_view text);
+[[nodiscard]] OMBRIX_API const InternedName& internName(std::string_view text);
 }  // namespace detail
 
 class NotificationName {

@@ -25,6 +25,7 @@
 #include <vector>
 
 #include "ombrix/detail/character_type.hpp"
+#include "ombrix/export.hpp"
 #include "ombrix/values/data.hpp"
 #include "ombrix/values/date.hpp"
 
@@ -39,7 +40,7 @@ template <class T>
 concept PropertyListInteger = std::integral<T> && !std::same_as<T, bool> && !CharacterType<T>;
 
 // Throws UserDefaultsError (valueNotStorable).
-[[noreturn]] void throwIntegerOutOfRange(std::uintmax_t value);
+[[noreturn]] OMBRIX_API void throwIntegerOutOfRange(std::uintmax_t value);
 
 template <PropertyListInteger I>
 std::int64_t toInt64(I value) {
@@ -52,7 +53,7 @@ std::int64_t toInt64(I value) {
 }
 }  // namespace detail
 
-class PropertyListValue {
+class OMBRIX_API PropertyListValue {
  public:
   using Variant = std::variant<bool, std::int64_t, double, std::string, Date, Data,
                                PropertyListArray, PropertyListDictionary>;

@@ -100,6 +100,7 @@
 #include <string>
 #include <string_view>
 
+#include "ombrix/export.hpp"
 #include "ombrix/platform/property_list_value.hpp"
 #include "ombrix/platform/user_defaults_error.hpp"
 #include "ombrix/platform/user_defaults_protocol.hpp"
@@ -108,7 +109,7 @@
 
 namespace ombrix {
 
-class UserDefaults final : public UserDefaultsProtocol {
+class OMBRIX_API UserDefaults final : public UserDefaultsProtocol {
  public:
   // The largest defaults file, in bytes: a store holds small values, and loading takes
   // several times the file's size in memory.

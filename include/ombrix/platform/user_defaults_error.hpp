@@ -22,6 +22,7 @@
 #include <utility>
 
 #include "ombrix/detail/system_error_with_message.hpp"
+#include "ombrix/export.hpp"
 
 namespace ombrix {
 
@@ -35,13 +36,13 @@ enum class UserDefaultsErrc {
   fileTooLarge = 7,
 };
 
-[[nodiscard]] const std::error_category& userDefaultsCategory() noexcept;
+[[nodiscard]] OMBRIX_API const std::error_category& userDefaultsCategory() noexcept;
 
 [[nodiscard]] inline std::error_code make_error_code(UserDefaultsErrc code) noexcept {
   return {static_cast<int>(code), userDefaultsCategory()};
 }
 
-class UserDefaultsError : public detail::SystemErrorWithMessage {
+class OMBRIX_API UserDefaultsError : public detail::SystemErrorWithMessage {
  public:
   UserDefaultsError(UserDefaultsErrc code, std::string message)
       : SystemErrorWithMessage(make_error_code(code), std::move(message)) {}

@@ -21,6 +21,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "ombrix/export.hpp"
 #include "ombrix/platform/property_list_value.hpp"
 #include "ombrix/values/data.hpp"
 #include "ombrix/values/date.hpp"
@@ -30,17 +31,17 @@ namespace ombrix {
 namespace detail {
 // The held types a std::any may carry into `set`: the PropertyListConvertible scalars.
 // Throws UserDefaultsError (valueNotStorable) for any other; an empty std::any gives nothing.
-[[nodiscard]] std::optional<PropertyListValue> propertyListValueFromAny(const std::any& value,
-                                                                        std::string_view key);
+[[nodiscard]] OMBRIX_API std::optional<PropertyListValue> propertyListValueFromAny(
+    const std::any& value, std::string_view key);
 
 // Throws UserDefaultsError (valueNotStorable, naming the key and where in the value) when
 // `value` breaks a storage rule: a key or text that is not valid UTF-8 (with the byte offset
 // of its first bad byte), or arrays and dictionaries nested deeper than
 // PropertyListValue::maxNestingDepth. Walks the value without recursion, so it is checked
 // before it is copied: a copy of a deeper value would recurse once per level.
-void requireStorable(std::string_view key, const PropertyListValue& value);
-void requireStorable(std::string_view key, const PropertyListArray& array);
-void requireStorable(std::string_view key, const PropertyListDictionary& dictionary);
+OMBRIX_API void requireStorable(std::string_view key, const PropertyListValue& value);
+OMBRIX_API void requireStorable(std::string_view key, const PropertyListArray& array);
+OMBRIX_API void requireStorable(std::string_view key, const PropertyListDictionary& dictionary);
 
 // The types whose values nest at run time, and the containers of them: their values are
 // checked before they are copied.
@@ -81,7 +82,7 @@ concept SettableValue = PropertyListConvertible<T> || std::same_as<T, std::nullo
                         std::same_as<T, std::any> || isOptionalOfConvertible<T>;
 }  // namespace detail
 
-class UserDefaultsProtocol {
+class OMBRIX_API UserDefaultsProtocol {
  public:
   virtual ~UserDefaultsProtocol() = default;
 

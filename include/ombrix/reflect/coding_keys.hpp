@@ -1,8 +1,16 @@
 #pragma once
 // Coding keys: a record's members as they appear in its encoded form.
 //
-// A record that needs them declares a described enum named CodingKeys with one enumerator per
-// coded member, named like the member:
+// The usual way: keys made from the record's description in one line (described_keys.hpp):
+//
+//   struct UserProfile {
+//     std::string id, displayName;
+//     using CodingKeys = ombrix::DescribedKeys<UserProfile, ombrix::SnakeCase>;
+//   };
+//   BOOST_DESCRIBE_STRUCT(UserProfile, (), (id, displayName))
+//
+// Or a described enum named CodingKeys with one enumerator per coded member, named like the
+// member (a member without an enumerator is not coded):
 //
 //   struct UserProfile {
 //     std::string id, displayName;
@@ -15,12 +23,13 @@
 //   };
 //
 // stringValue(key) is the key's text: the key type's own stringValue, found by argument-
-// dependent lookup, if it offers one; else the text its key policy gives; else the
-// enumerator's name. allCases<Key>() lists the keys in declaration order.
+// dependent lookup, if it offers one; else the text its DescribedKeys options or its key
+// policy give; else the enumerator's name. allCases<Key>() lists the keys in declaration
+// order; keyName(key) is the name of the member (the enumerator) the key stands for.
 //
-// A key policy is one declaration, found by argument-dependent lookup like stringValue (a
-// hidden friend of the record, or a function in the key type's namespace), that names a
-// policy type; it is never defined or called:
+// A key policy of an enum is one declaration, found by argument-dependent lookup like
+// stringValue (a hidden friend of the record, or a function in the key type's namespace),
+// that names a policy type; it is never defined or called:
 //
 //     friend ombrix::SnakeCaseKeys<UserProfile> codingKeyPolicy(CodingKeys);
 //
@@ -38,38 +47,61 @@
 #include <boost/mp11/algorithm.hpp>
 
 #include "ombrix/reflect/described.hpp"
+#include "ombrix/reflect/described_keys.hpp"
 
 namespace ombrix {
 
+// A described enum of keys.
 template <class K>
-concept CodingKey = std::is_enum_v<K> && boost::describe::has_describe_enumerators<K>::value;
+concept EnumCodingKey = std::is_enum_v<K> && boost::describe::has_describe_enumerators<K>::value;
+
+template <class K>
+concept CodingKey = EnumCodingKey<K> || DescribedKeyType<K>;
 
 template <class T>
 concept HasCodingKeys = requires { typename T::CodingKeys; } && CodingKey<typename T::CodingKeys>;
 
 template <CodingKey K>
 [[nodiscard]] consteval std::size_t keyCount() {
-  return boost::mp11::mp_size<boost::describe::describe_enumerators<K>>::value;
+  if constexpr (DescribedKeyType<K>) {
+    return K::count();
+  } else {
+    return boost::mp11::mp_size<boost::describe::describe_enumerators<K>>::value;
+  }
 }
 
 // Every key of K in declaration order.
 template <CodingKey K>
 [[nodiscard]] constexpr std::array<K, keyCount<K>()> allCases() noexcept {
-  std::array<K, keyCount<K>()> keys{};
-  std::size_t i = 0;
-  boost::mp11::mp_for_each<boost::describe::describe_enumerators<K>>(
-      [&](auto descriptor) { keys[i++] = descriptor.value; });
-  return keys;
+  if constexpr (DescribedKeyType<K>) {
+    return K::allCases();
+  } else {
+    std::array<K, keyCount<K>()> keys{};
+    std::size_t i = 0;
+    boost::mp11::mp_for_each<boost::describe::describe_enumerators<K>>(
+        [&](auto descriptor) { keys[i++] = descriptor.value; });
+    return keys;
+  }
 }
 
 // The enumerator's own name; "" for a value that is not one of the described enumerators.
-template <CodingKey K>
+template <EnumCodingKey K>
 [[nodiscard]] constexpr std::string_view enumeratorName(K key) noexcept {
   std::string_view name;
   boost::mp11::mp_for_each<boost::describe::describe_enumerators<K>>([&](auto descriptor) {
     if (name.empty() && descriptor.value == key) name = descriptor.name;
   });
   return name;
+}
+
+// The name of the member a key stands for: the enumerator's name, or the described member's.
+template <CodingKey K>
+[[nodiscard]] constexpr std::string_view keyName(K key) noexcept {
+  if constexpr (DescribedKeyType<K>) {
+    return key.memberName();
+  } else {
+    return enumeratorName(key);
+  }
 }
 
 namespace detail {
@@ -104,6 +136,8 @@ struct StringValueFn {
   constexpr std::string_view operator()(K key) const noexcept {
     if constexpr (HasOwnStringValue<K>) {
       return stringValue(key);
+    } else if constexpr (DescribedKeyType<K>) {
+      return key.text();
     } else if constexpr (HasPolicyText<K>) {
       return KeyPolicyOf<K>::text(key);
     } else {
@@ -112,7 +146,28 @@ struct StringValueFn {
   }
 };
 
+template <class K>
+struct KeyRecord {};
+template <DescribedKeyType K>
+struct KeyRecord<K> {
+  using type = typename K::record;
+};
+template <EnumCodingKey K>
+  requires HasKeyPolicy<K> && requires { typename KeyPolicyOf<K>::record; }
+struct KeyRecord<K> {
+  using type = typename KeyPolicyOf<K>::record;
+};
+
 }  // namespace detail
+
+// A key type that names the described record whose members its keys stand for: keys made by
+// DescribedKeys, or an enum whose key policy names a record.
+template <class K>
+concept HasKeyRecord = CodingKey<K> && requires { typename detail::KeyRecord<K>::type; } &&
+                       DescribedRecord<typename detail::KeyRecord<K>::type>;
+
+template <HasKeyRecord K>
+using KeyRecordOf = typename detail::KeyRecord<K>::type;
 
 // The text of a coding key.
 inline constexpr detail::StringValueFn stringValue{};
@@ -122,14 +177,10 @@ inline constexpr detail::StringValueFn stringValue{};
 template <class Record>
 [[nodiscard]] constexpr std::string_view codingKeyOfMember(std::string_view memberName) noexcept {
   if constexpr (HasCodingKeys<Record>) {
-    using Keys = typename Record::CodingKeys;
-    std::string_view text;
-    boost::mp11::mp_for_each<boost::describe::describe_enumerators<Keys>>([&](auto descriptor) {
-      if (text.empty() && std::string_view(descriptor.name) == memberName) {
-        text = stringValue(descriptor.value);
-      }
-    });
-    return text;
+    for (const auto key : allCases<typename Record::CodingKeys>()) {
+      if (keyName(key) == memberName) return stringValue(key);
+    }
+    return {};
   } else {
     return memberName;
   }

@@ -15,4 +15,11 @@ concept DescribedRecord = boost::describe::has_describe_members<T>::value;
 template <DescribedRecord T>
 using OwnMembers = boost::describe::describe_members<T, boost::describe::mod_any_access>;
 
+// The data members a record's encoded form holds: every member it describes, whatever its
+// access, those of its described bases first (a derived record's value includes them, and so
+// do its coding keys and table columns).
+template <DescribedRecord T>
+using CodedMembers = boost::describe::describe_members<T, boost::describe::mod_any_access |
+                                                              boost::describe::mod_inherited>;
+
 }  // namespace ombrix

@@ -65,8 +65,8 @@ consteval std::size_t caseMemberCount() {
     return boost::mp11::mp_size<OwnMembers<Case>>::value;
   } else {
     static_assert(std::is_empty_v<Case>,
-                  "ombrix: a case with members needs a description: "
-                  "BOOST_DESCRIBE_STRUCT(Case, (), (members...))");
+                  "ombrix: describe this case with BOOST_DESCRIBE_STRUCT(Case, (), (members...)): "
+                  "a case with members needs a description");
     return 0;
   }
 }

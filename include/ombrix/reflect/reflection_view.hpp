@@ -4,6 +4,9 @@
 //
 //   value                                       style       children, in order
 //   std::optional, shared_ptr, unique_ptr, T*   optional    the wrapped value when present
+//   MayBeAbsent (absent by design)              other       the wrapped value when present,
+//                                                           unlabelled (the empty-field walk
+//                                                           walks it in the member's place)
 //   vector, array, deque, list, span, T[N]...   collection  the elements, unlabelled
 //   set, unordered_set...                       set         the elements, unlabelled
 //   map, unordered_map...                       dictionary  the entries, unlabelled
@@ -50,10 +53,10 @@ struct KindView;
 template <class T>
 struct KindView<T, ViewKind::unknown> {
   static_assert(unknownToTheView<T>,
-                "ombrix: this type has no reflection view. Describe it with "
-                "BOOST_DESCRIBE_STRUCT(Type, (Bases...), (members...)) (BOOST_DESCRIBE_CLASS "
-                "inside a class with non-public members), or mark it a scalar with "
-                "template <> inline constexpr bool ombrix::reflectsAsScalar<Type> = true;");
+                "ombrix: describe this type with BOOST_DESCRIBE_STRUCT(Type, (Bases...), "
+                "(members...)) (BOOST_DESCRIBE_CLASS inside a class with non-public members), or "
+                "mark it a scalar with template <> inline constexpr bool "
+                "ombrix::reflectsAsScalar<Type> = true;: it has no reflection view");
   static constexpr DisplayStyle style = DisplayStyle::other;
   template <class Visitor>
   static constexpr void forEachChild(const T&, Visitor&&) noexcept {}
@@ -72,6 +75,21 @@ struct KindView<T, ViewKind::nullable> {
   using Wrapped = std::remove_cvref_t<decltype(*std::declval<const T&>())>;
   // A pointer may lead back into the value it belongs to; an optional owns what it wraps.
   static constexpr bool mayAlias = !IsOptional<T>::value;
+
+  [[nodiscard]] static constexpr const Wrapped* wrapped(const T& value) noexcept {
+    return value ? std::addressof(*value) : nullptr;
+  }
+  template <class Visitor>
+  static constexpr void forEachChild(const T& value, Visitor&& visit) {
+    if (const Wrapped* present = wrapped(value)) visit(ChildLabel{}, *present);
+  }
+};
+
+// Not an optional for the views' readers: an absent one is not reported missing.
+template <class T>
+struct KindView<T, ViewKind::mayBeAbsent> {
+  static constexpr DisplayStyle style = DisplayStyle::other;
+  using Wrapped = typename T::value_type;
 
   [[nodiscard]] static constexpr const Wrapped* wrapped(const T& value) noexcept {
     return value ? std::addressof(*value) : nullptr;
@@ -149,7 +167,8 @@ struct KindView<T, ViewKind::set> : RangeView<T, DisplayStyle::set> {};
 template <class T>
 struct KindView<T, ViewKind::dictionary> : RangeView<T, DisplayStyle::dictionary> {
   static_assert(IsPair<typename RangeView<T, DisplayStyle::dictionary>::Element>::value,
-                "ombrix: a dictionary's elements must be std::pair entries");
+                "ombrix: give this dictionary std::pair entries (key and value): the view "
+                "shows an entry's key and value");
 };
 
 }  // namespace detail

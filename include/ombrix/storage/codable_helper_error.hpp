@@ -4,11 +4,13 @@
 #include <system_error>
 #include <type_traits>
 
+#include "ombrix/export.hpp"
+
 namespace ombrix {
 
 enum class CodableHelperErrc { failedToConvertJSONToDictionary = 1 };
 
-[[nodiscard]] const std::error_category& codableHelperCategory() noexcept;
+[[nodiscard]] OMBRIX_API const std::error_category& codableHelperCategory() noexcept;
 
 [[nodiscard]] inline std::error_code make_error_code(CodableHelperErrc code) noexcept {
   return {static_cast<int>(code), codableHelperCategory()};

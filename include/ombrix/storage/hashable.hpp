@@ -14,12 +14,14 @@
 #include <concepts>
 #include <cstddef>
 #include <functional>
+#include <optional>
 
 #include <boost/container_hash/hash.hpp>
 
 #include "ombrix/reflect/described.hpp"
 #include "ombrix/values/data.hpp"
 #include "ombrix/values/date.hpp"
+#include "ombrix/values/may_be_absent.hpp"
 
 namespace ombrix {
 
@@ -67,7 +69,8 @@ struct Hash {
 // Member-wise hash of a described record: boost::hash, which hashes a described class's bases
 // and members of every access in declaration order (so it agrees with a defaulted ==), and
 // with them strings, numbers, enums, UUIDs, optionals, variants, smart pointers, sequences,
-// sets and maps (std::map members included). What it lacks, dates and Data, is added below.
+// sets and maps (std::map members included). What it lacks, dates, Data and MayBeAbsent, is
+// added below.
 struct DescribedHash {
   template <DescribedRecord T>
   [[nodiscard]] std::size_t operator()(const T& record) const {
@@ -85,6 +88,9 @@ struct boost::hash<ombrix::Date> {
     return boost::hash<ombrix::Date::rep>{}(date.time_since_epoch().count());
   }
 };
+
+template <class T>
+struct boost::hash<ombrix::MayBeAbsent<T>> : boost::hash<std::optional<T>> {};
 
 template <>
 struct boost::hash<ombrix::Data> {

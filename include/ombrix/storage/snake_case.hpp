@@ -4,6 +4,8 @@
 #include <string>
 #include <string_view>
 
+#include "ombrix/export.hpp"
+
 namespace ombrix {
 
 // The fallback schema and table name ("public" is a reserved word in C++).
@@ -16,6 +18,6 @@ inline constexpr std::string_view public_ = "public";
 // that rule belongs to every language). createdAt -> created_at, URLString -> urlstring,
 // ÄpfelSaft -> äpfel_saft. Text that is not valid UTF-8 has no snake case (std::nullopt).
 // Throws std::length_error for non-ASCII text longer than the Unicode library handles (2 GiB).
-[[nodiscard]] std::optional<std::string> camelCaseToSnakeCase(std::string_view text);
+[[nodiscard]] OMBRIX_API std::optional<std::string> camelCaseToSnakeCase(std::string_view text);
 
 }  // namespace ombrix

@@ -17,6 +17,7 @@
 #include <string_view>
 
 #include "ombrix/detail/fixed_string.hpp"
+#include "ombrix/export.hpp"
 #include "ombrix/reflect/type_name.hpp"
 #include "ombrix/storage/database_storable.hpp"
 #include "ombrix/storage/detail/ascii_snake_case.hpp"
@@ -75,7 +76,7 @@ struct RuntimeStorageNames {
 };
 
 // The same rules for names that need Unicode lower-casing.
-RuntimeStorageNames deriveStorageNames(QualifiedNamePieces pieces);
+OMBRIX_API RuntimeStorageNames deriveStorageNames(QualifiedNamePieces pieces);
 
 template <class T>
 const RuntimeStorageNames& runtimeStorageNames() {

@@ -1,4 +1,6 @@
 #pragma once
+
+#include "ombrix/export.hpp"
 // Marks the calling thread as being inside a stream handler call.
 //
 // cancel() from inside a handler must not wait for handler calls on other threads: two
@@ -9,7 +11,7 @@
 namespace ombrix {
 
 namespace detail {
-inline thread_local unsigned deliveryDepth = 0;
+OMBRIX_API inline thread_local unsigned deliveryDepth = 0;
 }  // namespace detail
 
 class DeliveryScope {

@@ -8,9 +8,11 @@
 #include <string_view>
 #include <vector>
 
+#include "ombrix/export.hpp"
+
 namespace ombrix {
 
-class Data {
+class OMBRIX_API Data {
  public:
   Data() = default;
   explicit Data(std::vector<std::uint8_t> bytes) noexcept : bytes_(std::move(bytes)) {}

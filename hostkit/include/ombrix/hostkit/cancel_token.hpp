@@ -10,9 +10,11 @@
 #include <chrono>
 #include <memory>
 
+#include "ombrix/export.hpp"
+
 namespace ombrix::hostkit {
 
-class CancelToken {
+class OMBRIX_HOSTKIT_API CancelToken {
  public:
   CancelToken();
 

@@ -12,12 +12,13 @@
 // entries do not interleave.
 #include <vector>
 
+#include "ombrix/export.hpp"
 #include "ombrix/logging/dto_data_source_logging.hpp"
 #include "ombrix/streams/cancellable.hpp"
 
 namespace ombrix::hostkit {
 
-class ConsoleSink {
+class OMBRIX_HOSTKIT_API ConsoleSink {
  public:
   explicit ConsoleSink(const DTODataSourceLogging& logger);
 

@@ -4,6 +4,8 @@
 #include <optional>
 #include <string>
 
+#include "ombrix/export.hpp"
+
 namespace ombrix::hostkit {
 
 struct ErrorDescription {
@@ -13,6 +15,7 @@ struct ErrorDescription {
 
 // The description of the error `error` holds; absent for a null pointer. An ImportedError
 // describes itself by the type name and message it carries. Never throws except std::bad_alloc.
-[[nodiscard]] std::optional<ErrorDescription> describeError(const std::exception_ptr& error);
+[[nodiscard]] OMBRIX_HOSTKIT_API std::optional<ErrorDescription> describeError(
+    const std::exception_ptr& error);
 
 }  // namespace ombrix::hostkit

@@ -13,6 +13,7 @@
 #include <utility>
 #include <vector>
 
+#include "ombrix/export.hpp"
 #include "ombrix/hostkit/log_snapshot.hpp"
 
 namespace ombrix::hostkit {
@@ -41,11 +42,11 @@ struct FieldTally {
   std::uint64_t shortenedReports = 0;
 };
 
-[[nodiscard]] FieldTally tallyMissingFields(const LogSnapshot& snapshot);
+[[nodiscard]] OMBRIX_HOSTKIT_API FieldTally tallyMissingFields(const LogSnapshot& snapshot);
 
 // The same tally counted one entry at a time, for a log read as it goes: memory holds the
 // counts (one per type and path, and per response title), never the entries.
-class FieldTallyCounter {
+class OMBRIX_HOSTKIT_API FieldTallyCounter {
  public:
   void add(const DTODataSourceLoggedWarning& warning);
   void add(const DTODataSourceLoggedAPIResponse& response);

@@ -46,6 +46,7 @@
 #include <utility>
 #include <vector>
 
+#include "ombrix/export.hpp"
 #include "ombrix/hostkit/cancel_token.hpp"
 #include "ombrix/hostkit/http_error.hpp"
 #include "ombrix/logging/dto_data_source_logging.hpp"
@@ -54,7 +55,7 @@ namespace ombrix::hostkit {
 
 using HttpHeaders = std::vector<std::pair<std::string, std::string>>;
 
-struct HttpResponse {
+struct OMBRIX_HOSTKIT_API HttpResponse {
   int status = 0;
   HttpHeaders headers;  // of the final response, in the order received
   std::string body;
@@ -98,7 +99,7 @@ struct HttpRequest {
   std::string body;
 };
 
-class HttpClient {
+class OMBRIX_HOSTKIT_API HttpClient {
  public:
   explicit HttpClient(HttpClientOptions options = {});
 

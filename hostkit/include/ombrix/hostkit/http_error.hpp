@@ -14,6 +14,7 @@
 #include <type_traits>
 
 #include "ombrix/detail/system_error_with_message.hpp"
+#include "ombrix/export.hpp"
 
 namespace ombrix::hostkit {
 
@@ -31,13 +32,13 @@ enum class HttpErrc {
   badRequest = 11,       // the request cannot be sent as given (a line break in a header)
 };
 
-[[nodiscard]] const std::error_category& httpCategory() noexcept;
+[[nodiscard]] OMBRIX_HOSTKIT_API const std::error_category& httpCategory() noexcept;
 
 [[nodiscard]] inline std::error_code make_error_code(HttpErrc code) noexcept {
   return {static_cast<int>(code), httpCategory()};
 }
 
-class HttpError : public ombrix::detail::SystemErrorWithMessage {
+class OMBRIX_HOSTKIT_API HttpError : public ombrix::detail::SystemErrorWithMessage {
  public:
   // `url` must already be redacted: it is shown as given.
   HttpError(HttpErrc code, std::string method, std::string url, int attempt, int maxAttempts,

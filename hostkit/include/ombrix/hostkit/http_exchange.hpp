@@ -11,6 +11,7 @@
 #include <string>
 #include <string_view>
 
+#include "ombrix/export.hpp"
 #include "ombrix/logging/records.hpp"
 
 namespace ombrix::hostkit {
@@ -32,10 +33,11 @@ inline constexpr std::string_view httpExchangeTitle = "HTTP exchange";
 
 // {"method":S,"url":S,"status":I|null,"durationMicroseconds":I,"requestBytes":N,
 //  "responseBytes":N,"attempt":I,"cause":S|null}, members in this order.
-[[nodiscard]] std::string httpExchangeDetail(const HttpExchange& exchange);
+[[nodiscard]] OMBRIX_HOSTKIT_API std::string httpExchangeDetail(const HttpExchange& exchange);
 
 // The exchange an info entry carries: its title is httpExchangeTitle and its detail exactly
 // the httpExchangeDetail of an exchange. Anything else gives nothing.
-[[nodiscard]] std::optional<HttpExchange> httpExchangeOf(const DTODataSourceLoggedInfo& info);
+[[nodiscard]] OMBRIX_HOSTKIT_API std::optional<HttpExchange> httpExchangeOf(
+    const DTODataSourceLoggedInfo& info);
 
 }  // namespace ombrix::hostkit

@@ -6,20 +6,22 @@
 #include <string_view>
 #include <vector>
 
+#include "ombrix/export.hpp"
+
 namespace ombrix::hostkit {
 
 // `reference` (absolute, or relative as in an HTML link) resolved against `base`; nothing when
 // either cannot be parsed or the result is not an http or https URL.
-[[nodiscard]] std::optional<std::string> resolveUrl(std::string_view base,
-                                                    std::string_view reference);
+[[nodiscard]] OMBRIX_HOSTKIT_API std::optional<std::string> resolveUrl(std::string_view base,
+                                                                       std::string_view reference);
 
 // Whether both URLs parse and name the same scheme, host and port.
-[[nodiscard]] bool sameOrigin(std::string_view a, std::string_view b);
+[[nodiscard]] OMBRIX_HOSTKIT_API bool sameOrigin(std::string_view a, std::string_view b);
 
 // `url` for a log: the value of every query parameter whose name is one of `parameterNames`
 // (compared without regard to ASCII case, after percent-decoding) becomes "[REDACTED]", and so
 // does any user name and password before the host. Works on the text alone, so it never fails.
-[[nodiscard]] std::string redactUrl(std::string_view url,
-                                    const std::vector<std::string>& parameterNames);
+[[nodiscard]] OMBRIX_HOSTKIT_API std::string redactUrl(
+    std::string_view url, const std::vector<std::string>& parameterNames);
 
 }  // namespace ombrix::hostkit

@@ -37,6 +37,7 @@
 #include <stdexcept>
 #include <string>
 
+#include "ombrix/export.hpp"
 #include "ombrix/hostkit/log_snapshot.hpp"
 #include "ombrix/hostkit/redaction.hpp"
 
@@ -45,7 +46,7 @@ namespace ombrix::hostkit {
 inline constexpr int logFormatVersion = 2;
 
 // what(): "log line 3: <reason>".
-class LogFormatError : public std::runtime_error {
+class OMBRIX_HOSTKIT_API LogFormatError : public std::runtime_error {
  public:
   LogFormatError(std::size_t lineNumber, const std::string& reason);
   [[nodiscard]] std::size_t lineNumber() const noexcept { return lineNumber_; }
@@ -57,8 +58,8 @@ class LogFormatError : public std::runtime_error {
 // Writes the header, every entry of `snapshot` in the order they were logged (by timestamp,
 // kinds merged) and a "dropped" line when anything was dropped. `redaction` is applied to each
 // apiJSON on the way out. Stream errors are the stream's: check `out` afterwards.
-void writeJSONLines(std::ostream& out, const LogSnapshot& snapshot,
-                    const Redaction& redaction = {});
+OMBRIX_HOSTKIT_API void writeJSONLines(std::ostream& out, const LogSnapshot& snapshot,
+                                       const Redaction& redaction = {});
 
 // Reads `in` one line at a time and gives `onEntry` each entry in the order of the file; an
 // error entry becomes an ImportedError. Memory holds one line and its entry, whatever the
@@ -66,9 +67,10 @@ void writeJSONLines(std::ostream& out, const LogSnapshot& snapshot,
 // skipped. Bad input (a time outside what Date holds among it) throws LogFormatError naming
 // the line, after `onEntry` has had the entries before it; a stream that fails before its end
 // throws too. What `onEntry` throws goes to the caller.
-DroppedCounts forEachJSONLine(std::istream& in, const std::function<void(LogEntry&&)>& onEntry);
+OMBRIX_HOSTKIT_API DroppedCounts forEachJSONLine(std::istream& in,
+                                                 const std::function<void(LogEntry&&)>& onEntry);
 
 // Rebuilds a snapshot: every entry of forEachJSONLine, each kind in its list.
-[[nodiscard]] LogSnapshot readJSONLines(std::istream& in);
+[[nodiscard]] OMBRIX_HOSTKIT_API LogSnapshot readJSONLines(std::istream& in);
 
 }  // namespace ombrix::hostkit

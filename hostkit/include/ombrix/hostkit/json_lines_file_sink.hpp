@@ -37,6 +37,7 @@
 #include <string>
 #include <vector>
 
+#include "ombrix/export.hpp"
 #include "ombrix/hostkit/redaction.hpp"
 #include "ombrix/logging/dto_data_source_logging.hpp"
 #include "ombrix/streams/cancellable.hpp"
@@ -53,7 +54,7 @@ struct JSONLinesFileSinkOptions {
   std::size_t keptFiles = 1;
 };
 
-class JSONLinesFileSink {
+class OMBRIX_HOSTKIT_API JSONLinesFileSink {
  public:
   // Throws std::system_error naming the path when the file cannot be opened.
   JSONLinesFileSink(const DTODataSourceLogging& logger, const std::filesystem::path& path,

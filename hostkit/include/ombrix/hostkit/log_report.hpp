@@ -21,20 +21,22 @@
 #include <ostream>
 #include <string>
 
+#include "ombrix/export.hpp"
 #include "ombrix/hostkit/log_snapshot.hpp"
 
 namespace ombrix::hostkit {
 
-[[nodiscard]] std::string renderLogReport(const LogSnapshot& snapshot);
+[[nodiscard]] OMBRIX_HOSTKIT_API std::string renderLogReport(const LogSnapshot& snapshot);
 
 // Writes the page to `out` as it goes: beyond the snapshot, memory holds one block of page
 // data at a time. Stream errors are the stream's: check `out` afterwards.
-void writeLogReport(std::ostream& out, const LogSnapshot& snapshot);
+OMBRIX_HOSTKIT_API void writeLogReport(std::ostream& out, const LogSnapshot& snapshot);
 
 // Writes the page of `snapshot` (a logger's bounded snapshot, say) to `html`; when the logger
 // dropped entries, the page says how many it shows of how many were logged. Throws
 // std::system_error naming the path when it cannot be written.
-void writeLogReportFile(const LogSnapshot& snapshot, const std::filesystem::path& html);
+OMBRIX_HOSTKIT_API void writeLogReportFile(const LogSnapshot& snapshot,
+                                           const std::filesystem::path& html);
 
 // Reads a JSON Lines log (an export, or the file sink's whole log) one line at a time and writes
 // its report page. The counts, the tally and the timeline cover every entry of the file; the
@@ -44,6 +46,7 @@ void writeLogReportFile(const LogSnapshot& snapshot, const std::filesystem::path
 // however long the file. The page is written only once the whole file has been read: bad input
 // throws LogFormatError naming the line and writes nothing; a file that cannot be read or
 // written throws std::system_error naming the path.
-void writeLogReportFile(const std::filesystem::path& jsonLines, const std::filesystem::path& html);
+OMBRIX_HOSTKIT_API void writeLogReportFile(const std::filesystem::path& jsonLines,
+                                           const std::filesystem::path& html);
 
 }  // namespace ombrix::hostkit

@@ -38,6 +38,7 @@
 #include <boost/json/value.hpp>
 #include <boost/uuid/uuid.hpp>
 
+#include "ombrix/export.hpp"
 #include "ombrix/hostkit/store_error.hpp"
 #include "ombrix/json/encode.hpp"
 #include "ombrix/json/encoder_error.hpp"
@@ -70,8 +71,10 @@ concept ColumnSink = requires(S& sink, int parameter, std::int64_t integer, doub
 
 namespace detail {
 
-[[noreturn]] void raiseIntegerOutOfRange(std::uint64_t value, std::string_view column);
-[[noreturn]] void raiseUnstorableValue(const json::EncoderError& error, std::string_view column);
+[[noreturn]] OMBRIX_HOSTKIT_API void raiseIntegerOutOfRange(std::uint64_t value,
+                                                            std::string_view column);
+[[noreturn]] OMBRIX_HOSTKIT_API void raiseUnstorableValue(const json::EncoderError& error,
+                                                          std::string_view column);
 
 }  // namespace detail
 

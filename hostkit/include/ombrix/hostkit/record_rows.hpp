@@ -39,6 +39,7 @@
 #include <boost/mp11/algorithm.hpp>
 #include <boost/uuid/uuid.hpp>
 
+#include "ombrix/export.hpp"
 #include "ombrix/hostkit/sqlite_database.hpp"
 #include "ombrix/hostkit/store_error.hpp"
 #include "ombrix/json/decode.hpp"
@@ -142,10 +143,11 @@ template <class T>
 inline constexpr bool isOptional<std::optional<T>> = true;
 
 // A column that holds another kind of value than its member reads.
-[[noreturn]] void raiseColumnKind(const SqliteStatement& row, int column,
-                                  std::string_view expected);
+[[noreturn]] OMBRIX_HOSTKIT_API void raiseColumnKind(const SqliteStatement& row, int column,
+                                                     std::string_view expected);
 // A JSON column's decoding failure (DecoderError, ParseError) as the store's, naming the column.
-[[noreturn]] void raiseUndecodableColumn(const std::exception& error, std::string_view column);
+[[noreturn]] OMBRIX_HOSTKIT_API void raiseUndecodableColumn(const std::exception& error,
+                                                            std::string_view column);
 
 // Whether `seconds` since 2001 is a Date: Date counts nanoseconds in 64 bits, about 292 years
 // either side of 1970.

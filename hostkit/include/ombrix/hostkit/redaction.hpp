@@ -4,6 +4,8 @@
 #include <string_view>
 #include <vector>
 
+#include "ombrix/export.hpp"
+
 namespace ombrix::hostkit {
 
 // Replaces, at any depth, the value of every object member whose name is one of the given
@@ -17,7 +19,7 @@ namespace ombrix::hostkit {
 //   without regard to case, and also with its JSON escapes read: "p\u0061ssword" spells
 //   "password"); otherwise it is withheld whole, replaced by "[REDACTED: not JSON, <n> bytes]".
 // An empty list of names leaves every text as it is. Thread-safe: apply() does not modify.
-class Redaction {
+class OMBRIX_HOSTKIT_API Redaction {
  public:
   Redaction() = default;
   explicit Redaction(std::vector<std::string> memberNames);

@@ -13,6 +13,8 @@
 #include <boost/json/object.hpp>
 #include <boost/json/value.hpp>
 
+#include "ombrix/export.hpp"
+
 struct sqlite3;
 struct sqlite3_stmt;
 struct sqlite3_value;
@@ -24,7 +26,7 @@ enum class SqliteType { integer, real, text, blob, null };
 
 // One value of a statement's current row, read without looking its column up again: valid
 // until the statement steps or resets, and only while no other thread uses the connection.
-class SqliteValue {
+class OMBRIX_HOSTKIT_API SqliteValue {
  public:
   explicit SqliteValue(sqlite3_value* value) noexcept : value_(value) {}
 
@@ -39,7 +41,7 @@ class SqliteValue {
   sqlite3_value* value_;
 };
 
-class SqliteStatement {
+class OMBRIX_HOSTKIT_API SqliteStatement {
  public:
   SqliteStatement(sqlite3* db, std::string_view sql);
   SqliteStatement(const SqliteStatement&) = delete;
@@ -88,7 +90,7 @@ struct SqliteOptions {
   bool create = true;
 };
 
-class SqliteDatabase {
+class OMBRIX_HOSTKIT_API SqliteDatabase {
  public:
   // Throws StoreError (openFailed) naming the path and SQLite's message.
   explicit SqliteDatabase(std::string path, SqliteOptions options = {});
@@ -114,14 +116,15 @@ class SqliteDatabase {
 };
 
 // Whether `name` is letters, digits and '_', not starting with a digit.
-[[nodiscard]] bool isWordName(std::string_view name) noexcept;
+[[nodiscard]] OMBRIX_HOSTKIT_API bool isWordName(std::string_view name) noexcept;
 
 // The identifier as SQL text: unchanged when SQLite accepts it as it stands (letters, digits and
 // '_', not starting with a digit, not a keyword), otherwise in double quotes with every '"'
 // doubled.
-[[nodiscard]] std::string sqlIdentifier(std::string_view name);
+[[nodiscard]] OMBRIX_HOSTKIT_API std::string sqlIdentifier(std::string_view name);
 
 // A table name, schema-qualified or not ("sales.orders"), with each part an sqlIdentifier.
-[[nodiscard]] std::string sqlTableName(std::string_view schema, std::string_view table);
+[[nodiscard]] OMBRIX_HOSTKIT_API std::string sqlTableName(std::string_view schema,
+                                                          std::string_view table);
 
 }  // namespace ombrix::hostkit

@@ -11,7 +11,7 @@
 //   store.eraseAllExcept<HostApp::UserProfile>(idsTheBackendListed);
 //
 // Tables. A type's table is tableName<T>() with the columns of store_table.hpp, keyed by the
-// column of T::primaryKey. A schema-qualified name ("sales.orders") lives in the schema's own
+// column of primaryKeyOf<T>(). A schema-qualified name ("sales.orders") lives in the schema's own
 // database file, attached on the first operation on such a type (once per store) next to the
 // main file: "dir/app.db" gets "dir/app.sales.db" (an in-memory main database gets an
 // in-memory schema). A schema name is letters, digits and '_' (StoreError invalidName
@@ -68,6 +68,7 @@
 
 #include <boost/json/object.hpp>
 
+#include "ombrix/export.hpp"
 #include "ombrix/hostkit/record_columns.hpp"
 #include "ombrix/hostkit/record_rows.hpp"
 #include "ombrix/hostkit/sqlite_database.hpp"
@@ -86,9 +87,9 @@ namespace ombrix::hostkit {
 template <class Records>
 using RecordOf = std::remove_cvref_t<std::ranges::range_reference_t<Records>>;
 
-// The value that identifies a T's row: what its primaryKeyValue() gives.
+// The value that identifies a T's row: what primaryKeyValueOf gives.
 template <KeyedDatabaseStorable T>
-using PrimaryKeyOf = std::remove_cvref_t<decltype(std::declval<const T&>().primaryKeyValue())>;
+using PrimaryKeyOf = std::remove_cvref_t<decltype(primaryKeyValueOf(std::declval<const T&>()))>;
 
 struct StoreOptions {
   SqliteOptions sqlite;
@@ -96,7 +97,7 @@ struct StoreOptions {
   std::function<Date()> now;
 };
 
-class SqliteStore {
+class OMBRIX_HOSTKIT_API SqliteStore {
  public:
   explicit SqliteStore(std::string path, StoreOptions options = {});
 
@@ -438,7 +439,7 @@ class SqliteStore {
           statement.reset();
         } catch (const StoreError& error) {
           statement.reset();
-          throw error.forRecord(idText(record.primaryKeyValue()), {});
+          throw error.forRecord(idText(primaryKeyValueOf(record)), {});
         }
       }
       batch.commit();

@@ -16,6 +16,7 @@
 #include <type_traits>
 
 #include "ombrix/detail/system_error_with_message.hpp"
+#include "ombrix/export.hpp"
 
 namespace ombrix::hostkit {
 
@@ -32,13 +33,13 @@ enum class StoreErrc {
   migrationFailed = 9,  // an explicit migration step threw; it was rolled back
 };
 
-[[nodiscard]] const std::error_category& storeCategory() noexcept;
+[[nodiscard]] OMBRIX_HOSTKIT_API const std::error_category& storeCategory() noexcept;
 
 [[nodiscard]] inline std::error_code make_error_code(StoreErrc code) noexcept {
   return {static_cast<int>(code), storeCategory()};
 }
 
-class StoreError : public ombrix::detail::SystemErrorWithMessage {
+class OMBRIX_HOSTKIT_API StoreError : public ombrix::detail::SystemErrorWithMessage {
  public:
   StoreError(StoreErrc code, std::string message, std::string recordId = {},
              std::string column = {}, std::string table = {});

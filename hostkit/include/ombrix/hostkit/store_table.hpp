@@ -3,7 +3,7 @@
 // contracts: where it lives, which record type owns it, its key column and its columns.
 //
 //   tableName<T>() "sales.orders"  schema "sales", table "orders" (no '.': the main database)
-//   primary key                    the column of T::primaryKey (its key's text)
+//   primary key                    the column of primaryKeyOf<T>() (its key's text)
 //   columns                        the key "id" (idColumnTypeOf) when there is one, then
 //                                  allExceptId<T::CodingKeys>(), then updated_at REAL when no
 //                                  key has that text (the store's time of the write)
@@ -20,6 +20,7 @@
 #include <boost/mp11/algorithm.hpp>
 
 #include "ombrix/contracts/column.hpp"
+#include "ombrix/export.hpp"
 #include "ombrix/reflect/coding_keys.hpp"
 #include "ombrix/reflect/type_name.hpp"
 #include "ombrix/storage/keyed_database_storable.hpp"
@@ -31,7 +32,7 @@ namespace ombrix::hostkit {
 
 inline constexpr std::string_view updatedAtColumnName = "updated_at";
 
-struct TableDefinition {
+struct OMBRIX_HOSTKIT_API TableDefinition {
   std::string schema;  // "" for the main database
   std::string table;
   std::string recordType;  // the owner's qualified name
@@ -88,7 +89,7 @@ template <KeyedDatabaseStorable T>
     if (dot != std::string_view::npos) table.schema = name.substr(0, dot);
     table.table = dot == std::string_view::npos ? name : name.substr(dot + 1);
     table.recordType = qualifiedTypeName<T>();
-    table.primaryKey = stringValue(static_cast<Keys>(T::primaryKey));
+    table.primaryKey = stringValue(static_cast<Keys>(primaryKeyOf<T>()));
     if constexpr (detail::hasIdKey<Keys>()) {
       table.columns.push_back({std::string(ombrix::detail::idColumnName), idColumnTypeOf<Keys>()});
     }

@@ -6,6 +6,7 @@
 #include <system_error>
 
 #include "ombrix/detail/system_error_with_message.hpp"
+#include "ombrix/export.hpp"
 
 namespace ombrix::json::detail {
 
@@ -17,7 +18,7 @@ using ombrix::detail::SystemErrorWithMessage;
 // ']', '"', '\' or a control character is quoted in brackets, '"' and '\' escaped with a '\'
 // and control characters as \n, \t or \u00XX: totals["a.b"], totals["say \"hi\""]. A byte
 // that is not UTF-8 is shown as \xNN, in either form: the path is always valid UTF-8.
-class CodingPathError : public SystemErrorWithMessage {
+class OMBRIX_API CodingPathError : public SystemErrorWithMessage {
  public:
   CodingPathError(std::error_code code, std::string_view action, std::string codingPath,
                   std::string reason);
@@ -34,7 +35,7 @@ class CodingPathError : public SystemErrorWithMessage {
 };
 
 // A coding path built from the failing value outwards while the failure unwinds.
-class CodingPath {
+class OMBRIX_API CodingPath {
  public:
   void prependKey(std::string_view key);
   void prependIndex(std::size_t index);

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "ombrix/export.hpp"
 #include "ombrix/json/detail/output_buffer.hpp"
 
 namespace ombrix::json::detail {
@@ -40,7 +41,7 @@ struct EncodingBuffers {
 
 // Borrows the calling thread's buffers, or fresh ones while they are lent out (an encoding
 // nested inside another on the same thread); empties them when the lease ends.
-class BuffersLease {
+class OMBRIX_API BuffersLease {
  public:
   BuffersLease();
   BuffersLease(const BuffersLease&) = delete;

@@ -4,6 +4,7 @@
 #include <string>
 #include <string_view>
 
+#include "ombrix/export.hpp"
 #include "ombrix/json/detail/coding_path_error.hpp"
 #include "ombrix/json/encoder_error.hpp"
 
@@ -11,9 +12,9 @@ namespace ombrix::json::detail {
 
 using EncodingFailure = CodingFailure<EncoderErrc, EncoderError>;
 
-[[noreturn]] void raiseEncodingFailure(EncoderErrc code, std::string reason);
-[[noreturn]] void raiseNonFiniteNumber(double value);
-[[noreturn]] void raiseInvalidText(std::size_t offset);
+[[noreturn]] OMBRIX_API void raiseEncodingFailure(EncoderErrc code, std::string reason);
+[[noreturn]] OMBRIX_API void raiseNonFiniteNumber(double value);
+[[noreturn]] OMBRIX_API void raiseInvalidText(std::size_t offset);
 
 // Runs `encodeAll` and rethrows an EncodingFailure as the EncoderError it stands for.
 template <class EncodeAll>

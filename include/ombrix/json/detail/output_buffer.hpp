@@ -7,9 +7,11 @@
 #include <string>
 #include <string_view>
 
+#include "ombrix/export.hpp"
+
 namespace ombrix::json::detail {
 
-class OutputBuffer {
+class OMBRIX_API OutputBuffer {
  public:
   OutputBuffer() noexcept = default;
   // Starts with room for `capacity` bytes.

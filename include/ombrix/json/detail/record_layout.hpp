@@ -43,14 +43,6 @@ consteval ombrix::detail::FixedString<Length> quoted(std::string_view text) {
   return out;
 }
 
-// The members a record's JSON holds: every data member it describes, whatever its access,
-// those of its described bases first (a derived record's value includes them, and so do its
-// coding keys and table columns).
-template <DescribedRecord T>
-using CodedMembers = boost::describe::describe_members<
-    T, boost::describe::mod_public | boost::describe::mod_protected | boost::describe::mod_private |
-           boost::describe::mod_inherited>;
-
 template <DescribedRecord T>
 struct RecordLayout {
   using Members = CodedMembers<T>;

@@ -17,6 +17,7 @@
 #include <boost/json/fwd.hpp>
 #include <boost/uuid/uuid.hpp>
 
+#include "ombrix/export.hpp"
 #include "ombrix/values/data.hpp"
 #include "ombrix/values/date.hpp"
 
@@ -138,7 +139,7 @@ constexpr KeySlots<Count> findKeySlots(const std::array<std::string_view, Count>
   throw "the keys of this record share their hashes";  // not a constant: fails to compile
 }
 
-class TextReader {
+class OMBRIX_API TextReader {
  public:
   explicit TextReader(std::string_view text) noexcept
       : at_(text.data()), end_(text.data() + text.size()) {}

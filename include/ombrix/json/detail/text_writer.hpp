@@ -101,7 +101,12 @@ class TextWriter {
     }
     cursor_ = writeQuotedText(ensure(escapedTextRoom(value.size()) + 2), value);
   }
-  [[gnu::always_inline]] void date(Date value) { write(value); }
+  [[gnu::always_inline]] void date(Date value) {
+    if (datesAsNumbers_) [[likely]] {
+      return write(value);
+    }
+    cursor_ = writeDate(ensure(dateRoom), value, state_.options.dates);
+  }
   void data(const Data& value) {
     withBuffer([&](OutputBuffer& out) { writeBase64(out, value.bytes()); });
   }
@@ -134,11 +139,9 @@ class TextWriter {
   // A member and its scalar value (already checked by the walk) with one room check.
   template <class Member, BoundedScalar Value>
   [[gnu::always_inline]] void scalarMember(bool first, const Value& value) {
-    if constexpr (TextType<Value>) {
-      if (value.size() > shortTextLength) {
-        member<Member>(first);
-        return text(value);
-      }
+    if (!fusesWithSeparator(value)) {
+      member<Member>(first);
+      return scalar(value);
     }
     char* const cursor = ensure(keyRoom<Member>() + room(value));
     cursor_ = writeScalar(writeKey<Member>(cursor, first), value);
@@ -155,11 +158,9 @@ class TextWriter {
   // An element and its scalar value (already checked by the walk) with one room check.
   template <BoundedScalar Value>
   [[gnu::always_inline]] void scalarElement(std::size_t index, const Value& value) {
-    if constexpr (TextType<Value>) {
-      if (value.size() > shortTextLength) {
-        element(index);
-        return text(value);
-      }
+    if (!fusesWithSeparator(value)) {
+      element(index);
+      return scalar(value);
     }
     char* const cursor = ensure(separatorRoom() + room(value));
     cursor_ = writeScalar(writeSeparator(cursor, index == 0), value);
@@ -205,6 +206,29 @@ class TextWriter {
   void endObject(bool empty, KeysInByteOrder /*order*/) { close('}', empty); }
 
  private:
+  // Whether a scalar is written in one room check with what stands before it: not long text,
+  // nor a date that the options write otherwise.
+  template <class Value>
+  [[gnu::always_inline]] bool fusesWithSeparator(const Value& value) const noexcept {
+    if constexpr (TextType<Value>) {
+      return value.size() <= shortTextLength;
+    } else if constexpr (std::same_as<Value, Date>) {
+      return datesAsNumbers_;
+    } else {
+      return true;
+    }
+  }
+  template <class Value>
+  [[gnu::always_inline]] void scalar(const Value& value) {
+    if constexpr (TextType<Value>) {
+      text(value);
+    } else if constexpr (std::same_as<Value, Date>) {
+      date(value);
+    } else {
+      write(value);
+    }
+  }
+
   // A runtime key's member, written straight into the buffer (its place recorded for the sort
   // when `ForSort`).
   template <bool ForSort>
@@ -352,6 +376,7 @@ class TextWriter {
     cursor_ = out_.data() + out_.size();
     end_ = out_.data() + out_.capacity();
     level_ = state_.level;
+    datesAsNumbers_ = state_.options.dates == DateStrategy::secondsSinceReferenceDate;
   }
 
   // The state, kept in out_ and state_ while this writer is suspended.
@@ -360,6 +385,8 @@ class TextWriter {
   char* cursor_ = nullptr;
   char* end_ = nullptr;
   std::size_t level_ = 0;  // the indentation level
+  // The options' date strategy, tested per date: kept here so that it stays in a register.
+  bool datesAsNumbers_ = true;
 };
 
 // Calls visit(writer) with the text writer of `state`'s options.

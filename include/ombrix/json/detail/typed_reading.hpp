@@ -179,7 +179,7 @@ void readInto(TextReader& reader, T& target) {
       target = T{};
     } else if constexpr (!std::default_initializable<Inner>) {
       TextReader::giveUp();
-    } else if constexpr (isOptional<T>) {
+    } else if constexpr (isOptional<T> || isMayBeAbsent<T>) {
       readInto(reader, target.emplace());
     } else if constexpr (std::same_as<T, std::shared_ptr<Inner>>) {
       auto value = std::make_shared<Inner>();

@@ -17,6 +17,7 @@
 #include "ombrix/reflect/described.hpp"
 #include "ombrix/values/data.hpp"
 #include "ombrix/values/date.hpp"
+#include "ombrix/values/may_be_absent.hpp"
 
 namespace ombrix::json::detail {
 
@@ -31,8 +32,8 @@ enum class ValueKind {
   date,      // seconds since 2001-01-01T00:00:00Z
   data,      // Base64 text
   uuid,      // canonical upper-case text
-  nullable,  // std::optional, std::shared_ptr, std::unique_ptr: left out of objects when
-             // absent, null elsewhere (arrays, maps)
+  nullable,  // std::optional, MayBeAbsent, std::shared_ptr, std::unique_ptr: left out of
+             // objects when absent, null elsewhere (arrays, maps)
   map,       // a map with text keys: an object
   sequence,  // any other range (sequences and sets): an array
   record,    // a described record: an object keyed by its coding keys
@@ -43,7 +44,7 @@ inline constexpr bool isOptional = false;
 template <class T>
 inline constexpr bool isOptional<std::optional<T>> = true;
 
-// std::optional and the owning pointers: absent or one value.
+// std::optional, MayBeAbsent and the owning pointers: absent or one value.
 template <class T>
 inline constexpr bool isNullable = false;
 template <class T>
@@ -52,6 +53,8 @@ template <class T>
 inline constexpr bool isNullable<std::shared_ptr<T>> = true;
 template <class T, class Deleter>
 inline constexpr bool isNullable<std::unique_ptr<T, Deleter>> = true;
+template <class T>
+inline constexpr bool isNullable<MayBeAbsent<T>> = true;
 
 template <class T>
 concept TextType = std::same_as<T, std::string> || std::same_as<T, std::string_view>;

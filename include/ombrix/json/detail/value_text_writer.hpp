@@ -5,6 +5,7 @@
 
 #include <boost/json/fwd.hpp>
 
+#include "ombrix/export.hpp"
 #include "ombrix/json/detail/output_buffer.hpp"
 #include "ombrix/json/encoding_options.hpp"
 
@@ -13,7 +14,8 @@ namespace ombrix::json::detail {
 // Appends `value` as the encoder writes a value that stands `level` objects and arrays deep
 // in pretty text, with `depth` objects and arrays open around it towards maxEncodingDepth.
 // Fails with EncodingFailure at the coding path inside `value`.
-void writeValueText(OutputBuffer& out, const boost::json::value& value, EncodingOptions options,
-                    std::size_t level = 0, std::size_t depth = 0);
+OMBRIX_API void writeValueText(OutputBuffer& out, const boost::json::value& value,
+                               EncodingOptions options, std::size_t level = 0,
+                               std::size_t depth = 0);
 
 }  // namespace ombrix::json::detail

@@ -12,9 +12,12 @@
 #include <boost/uuid/uuid.hpp>
 
 #include "ombrix/detail/byte_words.hpp"
+#include "ombrix/export.hpp"
 #include "ombrix/json/detail/encoding_failure.hpp"
 #include "ombrix/json/detail/output_buffer.hpp"
 #include "ombrix/json/detail/text_rules.hpp"
+#include "ombrix/json/encoding_options.hpp"
+#include "ombrix/values/date.hpp"
 
 namespace ombrix::json::detail {
 
@@ -85,7 +88,7 @@ template <bool KeepInvalid = false>
   }
   return cursor;
 }
-char* escapeText(char* cursor, std::string_view text, std::size_t& i, std::size_t end);
+OMBRIX_API char* escapeText(char* cursor, std::string_view text, std::size_t& i, std::size_t end);
 
 // Texts up to this length are written with one room check, escaped inline.
 inline constexpr std::size_t shortTextLength = 256;
@@ -100,9 +103,9 @@ inline constexpr std::size_t shortTextLength = 256;
 }
 
 // Long texts, escaped in chunks so that the room asked for stays bounded.
-void writeLongQuotedText(OutputBuffer& out, std::string_view text);
+OMBRIX_API void writeLongQuotedText(OutputBuffer& out, std::string_view text);
 // Any text, the bytes that are not UTF-8 copied as they are.
-void writeQuotedTextKeepingInvalid(OutputBuffer& out, std::string_view text);
+OMBRIX_API void writeQuotedTextKeepingInvalid(OutputBuffer& out, std::string_view text);
 
 // `text` quoted and escaped; fails with EncoderErrc::invalidText unless it is valid UTF-8.
 [[gnu::always_inline]] inline void writeQuotedText(OutputBuffer& out, std::string_view text) {
@@ -115,10 +118,10 @@ inline constexpr std::size_t numberRoom = 32;
 
 // Shortest digits that read back as the same finite value, laid out as ECMAScript's
 // Number::toString (JSON.stringify) does.
-char* writeNumber(char* cursor, double value) noexcept;
-char* writeNumber(char* cursor, float value) noexcept;
-char* writeLongInteger(char* cursor, std::int64_t value) noexcept;
-char* writeLongInteger(char* cursor, std::uint64_t value) noexcept;
+OMBRIX_API char* writeNumber(char* cursor, double value) noexcept;
+OMBRIX_API char* writeNumber(char* cursor, float value) noexcept;
+OMBRIX_API char* writeLongInteger(char* cursor, std::int64_t value) noexcept;
+OMBRIX_API char* writeLongInteger(char* cursor, std::uint64_t value) noexcept;
 
 // Integers; those below 100 (counts, ranks, pages: most integers of a document) without a call.
 template <class Integer>
@@ -134,17 +137,22 @@ template <class Integer>
   return writeLongInteger(cursor, value);
 }
 
+// A date by a strategy other than seconds since 2001 (which writeNumber writes): a number of
+// seconds or milliseconds since 1970, or quoted ISO 8601 text in UTC.
+inline constexpr std::size_t dateRoom = 40;
+char* writeDate(char* cursor, Date date, DateStrategy strategy) noexcept;
+
 // Quoted canonical upper-case text: "6F9619FF-8B86-D011-B42D-00C04FC964FF".
 inline constexpr std::size_t uuidRoom = 38;
-char* writeUUID(char* cursor, const boost::uuids::uuid& uuid) noexcept;
+OMBRIX_API char* writeUUID(char* cursor, const boost::uuids::uuid& uuid) noexcept;
 
 // Quoted Base64 (standard alphabet, padded), escaped like any other text ('/' as "\/").
-void writeBase64(OutputBuffer& out, std::span<const std::uint8_t> bytes);
+OMBRIX_API void writeBase64(OutputBuffer& out, std::span<const std::uint8_t> bytes);
 
 // Sorts the members of the object being closed, members[first...], by their raw keys (ties
 // keep their order) and rearranges their bytes to match; then drops their bookkeeping.
 struct RuntimeMembers;
-void sortRuntimeMembers(OutputBuffer& out, RuntimeMembers& runtime, std::size_t first,
-                        std::size_t keysStart);
+OMBRIX_API void sortRuntimeMembers(OutputBuffer& out, RuntimeMembers& runtime, std::size_t first,
+                                   std::size_t keysStart);
 
 }  // namespace ombrix::json::detail

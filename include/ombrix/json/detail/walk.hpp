@@ -169,10 +169,16 @@ class Walk {
     } else if constexpr (kind == ValueKind::uuid) {
       sink.uuid(value);
     } else {
-      static_assert(alwaysFalse<T>,
-                    "ombrix::json cannot encode this type: describe it with BOOST_DESCRIBE_STRUCT "
-                    "or give it a friend encodeJSON(ombrix::json::Encoder&, const T&) (maps need "
-                    "text keys; character types are not numbers)");
+      static_assert(!MapType<T>,
+                    "ombrix: give this map text keys (std::string), or its own encoding through a "
+                    "friend encodeJSON(ombrix::json::Encoder&, const T&): a map is written as a "
+                    "JSON object");
+      static_assert(MapType<T> || ombrix::detail::CharacterType<T>,
+                    "ombrix: describe this type with BOOST_DESCRIBE_STRUCT, or give it a friend "
+                    "encodeJSON(ombrix::json::Encoder&, const T&): the encoder cannot write it");
+      static_assert(!ombrix::detail::CharacterType<T>,
+                    "ombrix: hold this number in an integer type other than a character type "
+                    "(std::int8_t or int, not char), or the text in std::string");
     }
   }
 
@@ -214,8 +220,11 @@ class Walk {
   template <class Record>
   [[gnu::always_inline]] inline void recordHere(const Record& record) {
     using Layout = RecordLayout<Record>;
-    static_assert(Layout::keysAreDistinct, "two members of this record are coded under one key");
-    static_assert(Layout::keysAreUTF8, "a coding key of this record is not valid UTF-8");
+    static_assert(Layout::keysAreDistinct,
+                  "ombrix: give two members of this record different key texts: they are coded "
+                  "under one key");
+    static_assert(Layout::keysAreUTF8,
+                  "ombrix: give this record's coding keys valid UTF-8 texts: one of them is not");
     constexpr const auto& order =
         Sink::memberOrder == MemberOrder::sorted ? Layout::sortedOrder : Layout::declarationOrder;
     enterLevel(depth_);

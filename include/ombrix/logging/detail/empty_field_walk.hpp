@@ -4,7 +4,9 @@
 // collectEmptyFields(value, rootPath, sink) walks the reflection view of `value` depth first
 // and calls sink(line) once per absent optional ("- '<path>' resolved to nil.") and per empty
 // collection, dictionary or set ("- '<path>' is an empty collection."), in the order met.
-// Nothing below a reported node is looked at. The line is valid only during the call.
+// Nothing below a reported node is looked at. The line is valid only during the call. A
+// MayBeAbsent member (absent by design) is never reported; a present one is walked in its
+// place like a present optional.
 //
 // Bounds (EmptyFieldLimits): a value reached along many paths (an object shared by two
 // pointers of every node of a chain) is walked once per path, so the walk's cost needs a bound
@@ -37,6 +39,7 @@
 #include <boost/mp11/algorithm.hpp>
 #include <boost/mp11/list.hpp>
 
+#include "ombrix/export.hpp"
 #include "ombrix/reflect/named_cases.hpp"
 #include "ombrix/reflect/reflection_view.hpp"
 
@@ -64,6 +67,8 @@ consteval bool computeMayReport() {
   using View = ReflectionView<T>;  // names an unknown type in a readable error
   if constexpr (View::style != DisplayStyle::other) {
     return true;  // absent or empty is always possible
+  } else if constexpr (viewKindOf<T>() == ViewKind::mayBeAbsent) {
+    return mayReport<typename View::Wrapped>;  // never its absence, maybe what it holds
   } else if constexpr (viewKindOf<T>() == ViewKind::taggedVariant) {
     return anyMayReport(static_cast<ombrix::CasePayloadTypes<T>*>(nullptr));
   } else if constexpr (viewKindOf<T>() == ViewKind::record || viewKindOf<T>() == ViewKind::entry) {
@@ -127,7 +132,7 @@ class LineSink {
   void (*write_)(void*, std::string_view);
 };
 
-class EmptyFieldWalk {
+class OMBRIX_API EmptyFieldWalk {
  public:
   // Up to this depth the stack lives inside the walk and pointer targets are found by scanning
   // it; deeper frames go to the heap, and a hash index finds them.
@@ -232,6 +237,10 @@ bool EmptyFieldWalk::enter(const T& value, PathSegment segment) {
     }
     // A present optional keeps its path: the wrapped value takes its segment.
     return enter<typename View::Wrapped, (Aliased || View::mayAlias)>(*wrapped, segment);
+  } else if constexpr (viewKindOf<T>() == ViewKind::mayBeAbsent) {
+    // Absent by design: nothing to report. A present one is walked like a present optional.
+    const auto* wrapped = View::wrapped(value);
+    return wrapped != nullptr && enter<typename View::Wrapped, Aliased>(*wrapped, segment);
   } else if constexpr (viewKindOf<T>() == ViewKind::taggedVariant) {
     return push<Aliased>(&value, &stepCase<T>, segment);
   } else if constexpr (View::style == DisplayStyle::other) {
@@ -308,8 +317,9 @@ template <class T>
 bool EmptyFieldWalk::stepRange(EmptyFieldWalk& walk, WalkFrame& frame) {
   using Element = typename ReflectionView<T>::Element;
   static_assert(std::is_lvalue_reference_v<std::ranges::range_reference_t<const T>>,
-                "ombrix: the walk needs the elements of a collection as stored objects, "
-                "not as values computed while iterating");
+                "ombrix: give this collection iterators that yield references to stored "
+                "elements (or mark it a scalar with ombrix::reflectsAsScalar): the walk cannot "
+                "hold on to elements computed while iterating");
   const T& range = *static_cast<const T*>(frame.node);
   if constexpr (std::ranges::random_access_range<const T> && std::ranges::sized_range<const T>) {
     const auto first = std::ranges::begin(range);

@@ -10,6 +10,7 @@
 #include "ombrix/reflect/described.hpp"
 #include "ombrix/reflect/named_cases.hpp"
 #include "ombrix/reflect/scalar.hpp"
+#include "ombrix/values/may_be_absent.hpp"
 
 namespace ombrix::detail {
 
@@ -17,6 +18,7 @@ enum class ViewKind {
   unknown,
   scalar,
   taggedVariant,
+  mayBeAbsent,
   nullable,
   record,
   entry,
@@ -64,6 +66,8 @@ consteval ViewKind viewKindOf() {
     return ViewKind::scalar;
   } else if constexpr (HasNamedCases<T>) {
     return ViewKind::taggedVariant;
+  } else if constexpr (isMayBeAbsent<T>) {
+    return ViewKind::mayBeAbsent;
   } else if constexpr (IsNullable<T>::value) {
     return ViewKind::nullable;
   } else if constexpr (DescribedRecord<T>) {

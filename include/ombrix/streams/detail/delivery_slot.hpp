@@ -22,15 +22,17 @@
 #include <mutex>
 #include <vector>
 
+#include "ombrix/export.hpp"
+
 namespace ombrix::detail {
 
 // Yields, then sleeps a little longer on each attempt (up to a millisecond): a wait for a
 // running handler call is rare and should neither burn a core nor add a cost to every send.
-void pauseBriefly(unsigned attempt) noexcept;
+OMBRIX_API void pauseBriefly(unsigned attempt) noexcept;
 
 // A full memory barrier executed by every thread of the process (Linux membarrier). False
 // where the system offers none; callers then take the slower path that needs no such barrier.
-[[nodiscard]] bool processWideBarrier() noexcept;
+[[nodiscard]] OMBRIX_API bool processWideBarrier() noexcept;
 
 // Own cache line: senders on different threads must not share one.
 struct alignas(64) DeliverySlot {
