@@ -36,6 +36,8 @@ struct GaveUp {};
 // Below both the parser's and the decoder's depth limits: the tree words a failure there.
 constexpr std::size_t maxDepth = std::min(maxParseDepth, maxEncodingDepth) - 1;
 
+#if !defined(__SSE2__)
+// Without SSE2 a string is scanned a word of eight bytes at a time.
 constexpr std::uint64_t repeated(unsigned char byte) noexcept {
   return 0x0101010101010101ULL * byte;
 }
@@ -51,6 +53,7 @@ constexpr std::uint64_t stringStops(std::uint64_t word) noexcept {
   return zeroBytes(word ^ repeated('"')) | zeroBytes(word ^ repeated('\\')) | below0x20 |
          (word & repeated(0x80));
 }
+#endif
 
 constexpr bool isPlainStringByte(unsigned char c) noexcept {
   return c >= 0x20 && c < 0x80 && c != '"' && c != '\\';
@@ -222,7 +225,8 @@ void TextReader::skipMultiByteCharacter() {
   at_ += length;
 }
 
-std::string_view TextReader::readString(std::string& scratch) {
+// Inlined into its callers: the call costs as much as scanning a short string.
+[[gnu::always_inline]] inline std::string_view TextReader::readString(std::string& scratch) {
   const char* const start = at_;
   const char* at = at_;
   while (true) {
@@ -330,7 +334,8 @@ std::string_view TextReader::readEscapedString(const char* start, std::string& s
   }
 }
 
-void TextReader::readNumber(Number& number) {
+// Inlined into its callers, as readString.
+[[gnu::always_inline]] inline void TextReader::readNumber(Number& number) {
   number.start = at_;
   if (at_ < end_ && *at_ == '-') {
     number.negative = true;
@@ -476,7 +481,8 @@ void TextReader::skipValue() {
   }
 }
 
-void TextReader::skipNumber() {
+// Inlined into skipValue, its one caller.
+[[gnu::always_inline]] inline void TextReader::skipNumber() {
   if (*at_ == '-') ++at_;
   const char* const integerStart = at_;
   if (at_ == end_ || !isDigit(*at_)) giveUp();
