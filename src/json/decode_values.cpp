@@ -2,6 +2,7 @@
 #include <charconv>
 #include <chrono>
 #include <cmath>
+#include <concepts>
 #include <limits>
 #include <string>
 #include <string_view>
@@ -169,6 +170,17 @@ Date dateOfNanoseconds(std::int64_t sinceReference) {
          std::chrono::round<Date::duration>(std::chrono::nanoseconds(sinceReference));
 }
 
+// The date `sinceEpoch` ns after 1970, rounded to the clock's ticks: without rounding when the
+// clock counts nanoseconds, since rounding steps past the ends of the clock's range.
+Date dateOfNanosecondsSince1970(std::int64_t sinceEpoch) {
+  const std::chrono::nanoseconds time(sinceEpoch);
+  if constexpr (std::same_as<Date::duration, std::chrono::nanoseconds>) {
+    return Date(time);
+  } else {
+    return Date(std::chrono::round<Date::duration>(time));
+  }
+}
+
 }  // namespace
 
 namespace {
@@ -232,8 +244,8 @@ Date dateFromUnixTime(double value, DateStrategy strategy) {
   }
   Decimal decimal = shortestDecimal(value);
   if (milliseconds) decimal.exponent -= 3;
-  return Date{} + std::chrono::round<Date::duration>(std::chrono::nanoseconds(nanosecondsOfDecimal(
-                      decimal.negative, decimal.significand, decimal.exponent)));
+  return dateOfNanosecondsSince1970(
+      nanosecondsOfDecimal(decimal.negative, decimal.significand, decimal.exponent));
 }
 
 Date dateFromISO8601(std::string_view text) {
@@ -304,8 +316,7 @@ Date dateFromISO8601(std::string_view text) {
       sinceEpoch > std::numeric_limits<std::int64_t>::max()) {
     raiseDateOutOfRange("\"" + std::string(text) + "\"");
   }
-  return Date{} + std::chrono::round<Date::duration>(
-                      std::chrono::nanoseconds(static_cast<std::int64_t>(sinceEpoch)));
+  return dateOfNanosecondsSince1970(static_cast<std::int64_t>(sinceEpoch));
 }
 
 std::optional<Date> dateFromDecimal(bool negative, std::uint64_t significand, int exponent) {
