@@ -9,6 +9,7 @@ packages=(
   libicu-dev libsqlite3-dev zlib1g-dev libcurl4-openssl-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   nlohmann-json3-dev libre2-dev libpcre2-dev
+  libsimdjson-dev libspdlog-dev libsqlitecpp-dev
   clang-16 libclang-rt-16-dev
   chromium time
   clang-format-16 clang-tidy-16

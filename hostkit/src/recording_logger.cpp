@@ -113,6 +113,29 @@ void RecordingDTODataSourceLogger::countDropped(std::size_t kind) noexcept {
   countKind(dropped_, kind);
 }
 
+RecordingDTODataSourceLogger::KeptEntry RecordingDTODataSourceLogger::pack(Entry&& entry,
+                                                                           std::size_t textBytes) {
+  auto* response = std::get_if<DTODataSourceLoggedAPIResponse>(&entry);
+  if (response == nullptr) return {std::make_unique<Entry>(std::move(entry)), textBytes};
+  KeptAPIResponse kept{{}, {}, response->line(), response->timestamp(), response->updatedAt()};
+  const std::array<const std::string*, 7> texts = {
+      &response->id(),        &response->title(), &response->apiJSON(), &response->widgetType(),
+      &response->actionKey(), &response->file(),  &response->function()};
+  std::size_t size = 0;
+  for (const std::string* text : texts) size += text->size();
+  kept.texts.reserve(size);
+  for (std::size_t i = 0; i < texts.size(); ++i) {
+    kept.texts += *texts[i];
+    if (i < kept.ends.size()) kept.ends[i] = kept.texts.size();
+  }
+  return {std::move(kept), textBytes};
+}
+
+std::size_t RecordingDTODataSourceLogger::kindOf(const KeptEntry& kept) noexcept {
+  if (const auto* other = std::get_if<KeptOther>(&kept.entry)) return (*other)->index();
+  return apiResponseKind;
+}
+
 void RecordingDTODataSourceLogger::keep(Entry&& entry, std::size_t textBytes) noexcept {
   static_assert(
       std::is_same_v<std::variant_alternative_t<errorKind, Entry>, DTODataSourceLoggedError> &&
@@ -120,15 +143,22 @@ void RecordingDTODataSourceLogger::keep(Entry&& entry, std::size_t textBytes) no
       std::is_same_v<std::variant_alternative_t<warningKind, Entry>, DTODataSourceLoggedWarning> &&
       std::is_same_v<std::variant_alternative_t<apiResponseKind, Entry>,
                      DTODataSourceLoggedAPIResponse>);
+  const std::size_t kind = entry.index();
+  if (options_.maxEntries == 0 || textBytes > options_.maxTextBytes) {
+    countDropped(kind);
+    return;
+  }
+  std::optional<KeptEntry> packed;
+  try {
+    packed.emplace(pack(std::move(entry), textBytes));  // before the lock: it allocates
+  } catch (...) {  // memory exhausted: the new entry is the one that goes
+    countDropped(kind);
+    return;
+  }
   // What is evicted is destroyed after the lock is released: an error's destructor is foreign
   // code and may log.
   std::vector<KeptEntry> evicted;
-  const std::size_t kind = entry.index();
   const std::lock_guard lock(mutex_);
-  if (options_.maxEntries == 0 || textBytes > options_.maxTextBytes) {
-    countKind(dropped_, kind);
-    return;
-  }
   try {
     while (keptCount_ >= options_.maxEntries ||
            keptTextBytes_ + textBytes > options_.maxTextBytes) {
@@ -138,10 +168,10 @@ void RecordingDTODataSourceLogger::keep(Entry&& entry, std::size_t textBytes) no
       ringHead_ = (ringHead_ + 1) % ring_.size();
       --keptCount_;
       keptTextBytes_ -= evicted.back().textBytes;
-      countKind(dropped_, evicted.back().entry.index());
+      countKind(dropped_, kindOf(evicted.back()));
     }
     if (keptCount_ == ring_.size()) growRing();
-    ring_[(ringHead_ + keptCount_) % ring_.size()].emplace(KeptEntry{std::move(entry), textBytes});
+    ring_[(ringHead_ + keptCount_) % ring_.size()] = std::move(packed);
     ++keptCount_;
     keptTextBytes_ += textBytes;
     if (keptCount_ == options_.maxEntries) prefetchForEviction(ring_[ringHead_]);
@@ -164,14 +194,14 @@ void RecordingDTODataSourceLogger::growRing() {
 void RecordingDTODataSourceLogger::prefetchForEviction(
     const std::optional<KeptEntry>& next) noexcept {
   prefetchMemory(&next, sizeof(next));
-  std::visit(
-      [](const auto& entry) {
-        prefetchMemory(entry.file().data(), entry.file().size());
-        if constexpr (requires { entry.apiJSON(); }) {
-          prefetchMemory(entry.apiJSON().data(), entry.apiJSON().size());
-        }
-      },
-      next->entry);
+  if (const auto* response = std::get_if<KeptAPIResponse>(&next->entry)) {
+    prefetchMemory(response->texts.data(), response->texts.size());
+    return;
+  }
+  const Entry& other = *std::get<KeptOther>(next->entry);
+  prefetchMemory(&other, sizeof(other));
+  std::visit([](const auto& entry) { prefetchMemory(entry.file().data(), entry.file().size()); },
+             other);
 }
 
 template <class Record>
@@ -236,7 +266,19 @@ LogSnapshot RecordingDTODataSourceLogger::snapshot() const {
   const std::lock_guard lock(mutex_);
   for (std::size_t i = 0; i < keptCount_; ++i) {
     const KeptEntry& kept = *ring_[(ringHead_ + i) % ring_.size()];
-    detail::appendToSnapshot(snapshot, kept.entry);
+    if (const auto* response = std::get_if<KeptAPIResponse>(&kept.entry)) {
+      const auto text = [&](std::size_t index) {
+        const std::size_t start = index == 0 ? 0 : response->ends[index - 1];
+        const std::size_t end =
+            index < response->ends.size() ? response->ends[index] : response->texts.size();
+        return response->texts.substr(start, end - start);
+      };
+      snapshot.apiResponses.emplace_back(text(0), text(1), text(2), text(3), text(4), text(5),
+                                         response->line, text(6), response->timestamp,
+                                         response->updatedAt);
+      continue;
+    }
+    detail::appendToSnapshot(snapshot, *std::get<KeptOther>(kept.entry));
   }
   snapshot.dropped = dropped_;
   return snapshot;

@@ -72,6 +72,36 @@ TEST(RecordingLogger, RecordsEveryFieldWithAFreshIdAndTheCurrentTime) {
   EXPECT_EQ(snapshot.dropped, DroppedCounts{});
 }
 
+// A kept response's texts share one block: each must come back on its own, whatever it holds.
+TEST(RecordingLogger, KeepsEachTextOfAResponseApartWhenTheyAreEmptyOrHoldNulBytes) {
+  using namespace std::string_literals;
+  struct Texts {
+    std::string id, title, json, widgetType, actionKey, file, function;
+  };
+  const std::vector<Texts> cases = {
+      {"", "", "", "", "", "", ""},
+      {"a", "", "{}", "", "open", "", "fn"},
+      {"\0"s, "t\0t"s, "{\"k\":\"\0\"}"s, "\0\0"s, "x", "f.cpp\0"s, "\0fn"s},
+  };
+  for (const Texts& texts : cases) {
+    RecordingDTODataSourceLogger logger;
+    logger.logAPIResponse(texts.id, texts.title, texts.json, texts.widgetType, texts.actionKey,
+                          std::nullopt, texts.file, 5, texts.function);
+    const auto snapshot = logger.snapshot();
+    ASSERT_EQ(snapshot.apiResponses.size(), 1u);
+    const auto& response = snapshot.apiResponses[0];
+    EXPECT_EQ(response.id(), texts.id);
+    EXPECT_EQ(response.title(), texts.title);
+    EXPECT_EQ(response.apiJSON(), texts.json);
+    EXPECT_EQ(response.widgetType(), texts.widgetType);
+    EXPECT_EQ(response.actionKey(), texts.actionKey);
+    EXPECT_EQ(response.file(), texts.file);
+    EXPECT_EQ(response.function(), texts.function);
+    EXPECT_EQ(response.line(), 5);
+    EXPECT_EQ(response.updatedAt(), std::nullopt);
+  }
+}
+
 TEST(RecordingLogger, KeepsTheErrorObjectItself) {
   RecordingDTODataSourceLogger logger;
   const auto error = std::make_exception_ptr(std::logic_error("x"));

@@ -35,12 +35,15 @@
 //
 // Logging never throws: when even the record cannot be made (memory exhausted), the entry is
 // counted as dropped and nothing is published.
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <exception>
 #include <functional>
+#include <memory>
 #include <mutex>
 #include <optional>
+#include <string>
 #include <string_view>
 #include <variant>
 #include <vector>
@@ -103,10 +106,23 @@ class OMBRIX_HOSTKIT_API RecordingDTODataSourceLogger final : public DTODataSour
 
  private:
   using Entry = LogEntry;
+  // A kept response: its texts in one block, made into a record again by snapshot(), so that
+  // it costs its text and a small constant (responses are most of what is kept, and large).
+  struct KeptAPIResponse {
+    std::string texts;                // id, title, apiJSON, widgetType, actionKey, file, function
+    std::array<std::size_t, 6> ends;  // where each text but the last ends in `texts`
+    std::int64_t line;
+    Date timestamp;
+    std::optional<Date> updatedAt;
+  };
+  // The other kinds are few and small: kept whole, out of the slot, so that slots stay small.
+  using KeptOther = std::unique_ptr<Entry>;
   struct KeptEntry {
-    Entry entry;
+    std::variant<KeptOther, KeptAPIResponse> entry;
     std::size_t textBytes;
   };
+  static KeptEntry pack(Entry&& entry, std::size_t textBytes);
+  static std::size_t kindOf(const KeptEntry& kept) noexcept;
 
   // Keeps `entry` within the bounds, counting what it drops. Never throws.
   void keep(Entry&& entry, std::size_t textBytes) noexcept;
