@@ -13,8 +13,8 @@ struct Repository {
   std::string fullName;
   bool isPublic = false;
   std::optional<ombrix::Date> updatedAt;
-  using CodingKeys = ombrix::DescribedKeys<Repository, ombrix::SnakeCase,
-                                           ombrix::Rename<"isPublic", "public">>;
+  using CodingKeys =
+      ombrix::DescribedKeys<Repository, ombrix::SnakeCase, ombrix::Rename<"isPublic", "public">>;
 };
 BOOST_DESCRIBE_STRUCT(Repository, (), (id, fullName, isPublic, updatedAt))
 // [coding keys]
