@@ -7,9 +7,9 @@
 #include <optional>
 
 #include "backend/backend_server.hpp"
-#include "ombrix/hostkit/http_client.hpp"
-#include "ombrix/hostkit/json_lines_file_sink.hpp"
-#include "ombrix/hostkit/recording_logger.hpp"
+#include "ombrix/hostkit/http/http_client.hpp"
+#include "ombrix/hostkit/log/json_lines_file_sink.hpp"
+#include "ombrix/hostkit/log/recording_logger.hpp"
 #include "ombrix/logging/fallback_dto_data_source_logger.hpp"
 #include "support/ratio.hpp"
 #include "support/temporary_directory.hpp"

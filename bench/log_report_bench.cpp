@@ -14,8 +14,8 @@
 #include <memory>
 #include <string>
 
-#include "ombrix/hostkit/log_report.hpp"
-#include "ombrix/hostkit/recording_logger.hpp"
+#include "ombrix/hostkit/log/log_report.hpp"
+#include "ombrix/hostkit/log/recording_logger.hpp"
 #include "ombrix/ombrix.hpp"
 #include "support/headless_chromium.hpp"
 #include "support/ratio.hpp"

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "ombrix/hostkit/recording_logger.hpp"
+#include "ombrix/hostkit/log/recording_logger.hpp"
 #include "support/allocation_counter.hpp"
 #include "support/ratio.hpp"
 

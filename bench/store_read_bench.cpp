@@ -10,7 +10,7 @@
 
 #include "../tests/storage/storage_records.hpp"
 #include "../tests/support/temporary_directory.hpp"
-#include "ombrix/hostkit/sqlite_store.hpp"
+#include "ombrix/hostkit/store/sqlite_store.hpp"
 #include "support/ratio.hpp"
 
 namespace {

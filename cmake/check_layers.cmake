@@ -4,8 +4,14 @@
 # Layers from the bottom (each may use only those below it and its own area):
 #   detail < values < reflect < streams < json < contracts < {logging, storage, platform}
 #   < hostkit < the umbrella header ombrix.hpp
+#
+# The kit's parts (hostkit/include/ombrix/hostkit/<part>/ and hostkit/src/<part>/) are
+# independent of one another: a part uses its own files, the core and the kit's shared files at
+# the top (ombrix/hostkit/*.hpp, hostkit/src/*), which use no part. Only the kit's umbrella
+# header hostkit.hpp gathers the parts.
 cmake_minimum_required(VERSION 3.25)
 set(OMBRIX_LAYERS detail values reflect streams json contracts "logging storage platform" hostkit)
+set(OMBRIX_KIT_PARTS log store http)
 
 function(layer_of area out)
   set(rank 0)
@@ -37,14 +43,40 @@ function(area_of path out)
   endif()
 endfunction()
 
+# The kit part an include of a kit file names: "ombrix/hostkit/<part>/..." or a private
+# "<part>/..."; empty for a shared file of the kit, "-" for a header of the core.
+function(kit_part_of_include included out)
+  if(included MATCHES "^ombrix/hostkit/([a-z_]+)/")
+    set(${out} ${CMAKE_MATCH_1} PARENT_SCOPE)
+  elseif(included MATCHES "^ombrix/hostkit/")
+    set(${out} "" PARENT_SCOPE)
+  elseif(included MATCHES "^ombrix/")
+    set(${out} "-" PARENT_SCOPE)
+  elseif(included MATCHES "^([a-z_]+)/")
+    set(${out} ${CMAKE_MATCH_1} PARENT_SCOPE)
+  else()
+    set(${out} "" PARENT_SCOPE)
+  endif()
+endfunction()
+
 file(GLOB_RECURSE files RELATIVE ${SOURCE_DIR}
   ${SOURCE_DIR}/include/*.hpp ${SOURCE_DIR}/src/*.hpp ${SOURCE_DIR}/src/*.cpp
   ${SOURCE_DIR}/hostkit/*.hpp ${SOURCE_DIR}/hostkit/*.cpp)
 set(violations "")
 foreach(file IN LISTS files)
   area_of(${file} area)
+  # The kit part of a file of hostkit/: its folder below include/ombrix/hostkit/ or src/;
+  # empty for the shared files at the top.
+  set(kit_part "")
   if(file MATCHES "^hostkit/")
     set(area hostkit)
+    if(file MATCHES "^hostkit/(include/ombrix/hostkit|src)/([a-z_]+)/")
+      set(kit_part ${CMAKE_MATCH_2})
+    endif()
+    if(kit_part AND NOT kit_part IN_LIST OMBRIX_KIT_PARTS)
+      list(APPEND violations "${file}: folder '${kit_part}' is no part of the kit")
+      continue()
+    endif()
   endif()
   if(area STREQUAL "umbrella" OR area STREQUAL "")
     continue()
@@ -57,6 +89,19 @@ foreach(file IN LISTS files)
   file(STRINGS ${SOURCE_DIR}/${file} includes REGEX "^[ \t]*#[ \t]*include[ \t]*\"")
   foreach(line IN LISTS includes)
     string(REGEX REPLACE "^[ \t]*#[ \t]*include[ \t]*\"([^\"]+)\".*" "\\1" included "${line}")
+    if(area STREQUAL "hostkit" AND NOT file STREQUAL "hostkit/include/ombrix/hostkit/hostkit.hpp")
+      kit_part_of_include(${included} included_part)
+      if(included STREQUAL "ombrix/hostkit/hostkit.hpp")
+        list(APPEND violations "${file} includes the kit's umbrella header")
+      elseif(included_part AND NOT included_part STREQUAL "-" AND NOT included_part STREQUAL kit_part)
+        if(kit_part)
+          set(from "kit part '${kit_part}'")
+        else()
+          set(from "a shared file of the kit")
+        endif()
+        list(APPEND violations "${file} (${from}) includes ${included} (kit part '${included_part}')")
+      endif()
+    endif()
     # The core's detail/ folders are its own: a file outside include/ and src/ (the kit) uses
     # the public headers only. The shared ombrix/detail/ is open to every layer above it.
     if(included MATCHES "^ombrix/[a-z_]+/detail/" AND NOT file MATCHES "^(include|src)/")
@@ -73,7 +118,7 @@ foreach(file IN LISTS files)
       continue()
     else()
       # A private header of src/ (or of the kit's own tree): public headers never include one.
-      if(file MATCHES "^include/")
+      if(file MATCHES "^(hostkit/)?include/")
         list(APPEND violations "${file} includes the private header ${included}")
       endif()
       continue()

@@ -10,7 +10,7 @@
 #include <boost/describe/class.hpp>
 #include <boost/describe/enum.hpp>
 
-#include "ombrix/hostkit/sqlite_store.hpp"
+#include "ombrix/hostkit/store/sqlite_store.hpp"
 #include "ombrix/storage/hashable.hpp"
 #include "ombrix/storage/key_policies.hpp"
 

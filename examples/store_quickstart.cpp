@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "host_app/models.hpp"
-#include "ombrix/hostkit/sqlite_store.hpp"
+#include "ombrix/hostkit/store/sqlite_store.hpp"
 
 int main() {
   std::filesystem::remove("quickstart.sqlite");

@@ -2,7 +2,7 @@
 
 #include <set>
 
-#include "ombrix/hostkit/http_url.hpp"
+#include "ombrix/hostkit/http/http_url.hpp"
 #include "ombrix/json/parse.hpp"
 
 namespace Sync {

@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "ombrix/hostkit/http_client.hpp"
+#include "ombrix/hostkit/http/http_client.hpp"
 #include "ombrix/platform/user_defaults_protocol.hpp"
 #include "sync/responses.hpp"
 #include "sync/sync.hpp"

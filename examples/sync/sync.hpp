@@ -12,9 +12,9 @@
 #include <string>
 #include <vector>
 
-#include "ombrix/hostkit/field_tally.hpp"
-#include "ombrix/hostkit/http_client.hpp"
-#include "ombrix/hostkit/sqlite_store.hpp"
+#include "ombrix/hostkit/http/http_client.hpp"
+#include "ombrix/hostkit/log/field_tally.hpp"
+#include "ombrix/hostkit/store/sqlite_store.hpp"
 #include "ombrix/logging/dto_data_source_logging.hpp"
 #include "sync/responses.hpp"
 

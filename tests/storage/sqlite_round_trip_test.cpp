@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "ombrix/hostkit/sqlite_store.hpp"
+#include "ombrix/hostkit/store/sqlite_store.hpp"
 #include "ombrix/storage/insert_statement.hpp"
 #include "storage/storage_records.hpp"
 #include "support/temporary_directory.hpp"

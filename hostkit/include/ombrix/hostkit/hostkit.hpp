@@ -1,26 +1,9 @@
 #pragma once
-// Everything of the host kit.
-#include "ombrix/hostkit/cancel_token.hpp"
-#include "ombrix/hostkit/console_sink.hpp"
-#include "ombrix/hostkit/error_description.hpp"
-#include "ombrix/hostkit/field_tally.hpp"
-#include "ombrix/hostkit/http_client.hpp"
-#include "ombrix/hostkit/http_error.hpp"
-#include "ombrix/hostkit/http_exchange.hpp"
-#include "ombrix/hostkit/http_url.hpp"
-#include "ombrix/hostkit/imported_error.hpp"
-#include "ombrix/hostkit/json_lines.hpp"
-#include "ombrix/hostkit/json_lines_file_sink.hpp"
-#include "ombrix/hostkit/log_report.hpp"
-#include "ombrix/hostkit/log_snapshot.hpp"
-#include "ombrix/hostkit/record_columns.hpp"
-#include "ombrix/hostkit/record_rows.hpp"
-#include "ombrix/hostkit/recording_logger.hpp"
-#include "ombrix/hostkit/recording_options.hpp"
-#include "ombrix/hostkit/redaction.hpp"
-#include "ombrix/hostkit/sqlite_database.hpp"
-#include "ombrix/hostkit/sqlite_store.hpp"
-#include "ombrix/hostkit/statement_parameters.hpp"
-#include "ombrix/hostkit/store_error.hpp"
-#include "ombrix/hostkit/store_reader.hpp"
+// Everything of the host kit, part by part.
 #include "ombrix/hostkit/version.hpp"
+
+#include "ombrix/hostkit/log/log.hpp"
+
+#include "ombrix/hostkit/store/store.hpp"
+
+#include "ombrix/hostkit/http/http.hpp"
