@@ -2,7 +2,7 @@
 # Builds the release preset, runs every benchmark program, the memory measurement of a large sync
 # and scripts/compile_cost.sh, and holds each comparison to its goal in bench/goals.txt. Ends
 # with the summary of all comparisons, one line each:
-#   ratio <name> <value> goal <goal> spread <spread>
+#   ratio <name> <value> goal <goal>
 # (value: how many times faster ours is than its baseline, the median over the repetitions of
 # the pair's runs, interleaved in random order; for the sync's memory, how many times its peak
 # fits in 1 GiB). Fails when a ratio is below its goal minus its
@@ -88,5 +88,5 @@ if [ -n "$verdicts" ]; then printf '%s\n' "$verdicts"; else echo "every ratio me
 
 echo
 echo "=== summary ==="
-printf '%s\n' "$summary"
+printf '%s\n' "$summary" | sed 's/ spread [^ ]*$//'
 exit $status
