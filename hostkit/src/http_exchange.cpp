@@ -4,7 +4,7 @@
 
 #include <boost/json/parser.hpp>
 
-#include "json_text.hpp"
+#include "ombrix/json/json_text.hpp"
 
 namespace ombrix::hostkit {
 namespace {
@@ -19,7 +19,7 @@ void appendOptionalText(std::string& out, std::string_view name,
                         const std::optional<std::string>& text) {
   appendMember(out, name);
   if (text) {
-    detail::appendJSONString(out, *text);
+    json::appendQuotedText(out, *text, json::InvalidUTF8::keep);
   } else {
     out += "null";
   }
@@ -93,9 +93,9 @@ std::optional<HttpExchange> parseExchange(std::string_view detailText) {
 std::string httpExchangeDetail(const HttpExchange& exchange) {
   std::string out = "{";
   appendMember(out, "method");
-  detail::appendJSONString(out, exchange.method);
+  json::appendQuotedText(out, exchange.method, json::InvalidUTF8::keep);
   appendMember(out, "url");
-  detail::appendJSONString(out, exchange.url);
+  json::appendQuotedText(out, exchange.url, json::InvalidUTF8::keep);
   appendMember(out, "status");
   out += exchange.status ? std::to_string(*exchange.status) : "null";
   appendMember(out, "durationMicroseconds");

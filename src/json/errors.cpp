@@ -2,6 +2,7 @@
 #include <charconv>
 #include <string>
 
+#include "ombrix/detail/hex.hpp"
 #include "ombrix/detail/named_error_category.hpp"
 #include "ombrix/detail/utf8.hpp"
 #include "ombrix/json/decoder_error.hpp"
@@ -58,9 +59,8 @@ ParseError::ParseError(ParseErrc code, std::string reason)
     : SystemErrorWithMessage(code, "JSON parsing failed: " + reason) {}
 
 ParseError::ParseError(ParseErrc code, TextLocation location, std::string reason)
-    : SystemErrorWithMessage(code, "JSON parsing failed at line " + std::to_string(location.line) +
-                                       ", column " + std::to_string(location.column) + ": " +
-                                       reason),
+    : SystemErrorWithMessage(code,
+                             "JSON parsing failed at " + lineAndColumn(location) + ": " + reason),
       location_(location) {}
 
 namespace detail {
@@ -89,16 +89,9 @@ CodingPathError::CodingPathError(std::error_code code, std::string_view action,
 
 namespace {
 
-constexpr std::string_view hexDigits = "0123456789ABCDEF";
-
 bool needsQuotes(char c) noexcept {
   return c == '.' || c == '[' || c == ']' || c == '"' || c == '\\' ||
          static_cast<unsigned char>(c) < 0x20 || c == 0x7F;
-}
-
-void appendHex(std::string& text, unsigned char byte) {
-  text += hexDigits[byte >> 4];
-  text += hexDigits[byte & 0xF];
 }
 
 }  // namespace
@@ -118,7 +111,7 @@ void CodingPath::prependKey(std::string_view key) {
     const std::size_t length = ombrix::detail::utf8SequenceLength(key, i);
     if (length == 0) {
       segment += "\\x";
-      appendHex(segment, byte);
+      ombrix::detail::appendHexByte(segment, byte);
     } else if (key[i] == '"' || key[i] == '\\') {  // these and the control characters: quoted
       segment += '\\';
       segment += key[i];
@@ -128,7 +121,7 @@ void CodingPath::prependKey(std::string_view key) {
       segment += "\\t";
     } else if (byte < 0x20 || byte == 0x7F) {
       segment += "\\u00";
-      appendHex(segment, byte);
+      ombrix::detail::appendHexByte(segment, byte);
     } else {
       segment.append(key.substr(i, length));
     }

@@ -8,6 +8,14 @@
 
 namespace ombrix::json::detail {
 
+OutputBuffer::OutputBuffer(std::string&& text) : storage_(std::move(text)) {
+  const std::size_t used = storage_.size();
+  storage_.resize(storage_.capacity());  // the room it already has
+  begin_ = storage_.data();
+  cursor_ = begin_ + used;
+  end_ = begin_ + storage_.size();
+}
+
 void OutputBuffer::grow(std::size_t bytes) {
   const std::size_t used = size();
   storage_.resize(std::max({used + bytes, 2 * capacity(), std::size_t{256}}));

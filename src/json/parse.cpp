@@ -120,6 +120,10 @@ TextLocation locate(std::string_view text, std::size_t offset) noexcept {
   return location;
 }
 
+std::string lineAndColumn(const TextLocation& location) {
+  return "line " + std::to_string(location.line) + ", column " + std::to_string(location.column);
+}
+
 boost::json::value parseObjectOrArray(std::string_view text) {
   boost::json::value value = parse(text);
   requireObjectOrArray(value);

@@ -7,6 +7,7 @@
 #include <string>
 #include <string_view>
 
+#include "ombrix/detail/hex.hpp"
 #include "ombrix/detail/utf8.hpp"
 
 namespace ombrix::json::detail {
@@ -15,16 +16,12 @@ namespace {
 
 using ombrix::detail::utf8SequenceLength;
 
-constexpr std::string_view hexDigits = "0123456789ABCDEF";
+using ombrix::detail::appendHexByte;
+using ombrix::detail::hexDigitValue;
 
-bool isHex(char c) noexcept {
-  return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
-}
+bool isHex(char c) noexcept { return hexDigitValue(c) >= 0; }
 
-unsigned hexValue(char c) noexcept {
-  if (c <= '9') return static_cast<unsigned>(c - '0');
-  return static_cast<unsigned>((c | 0x20) - 'a' + 10);
-}
+unsigned hexValue(char c) noexcept { return static_cast<unsigned>(hexDigitValue(c)); }
 
 bool isDigit(char c) noexcept { return c >= '0' && c <= '9'; }
 
@@ -37,7 +34,8 @@ bool startsValue(char c) noexcept {
 
 std::string codeUnitEscape(unsigned unit) {
   std::string text = "\\u";
-  for (int shift = 12; shift >= 0; shift -= 4) text += hexDigits[(unit >> shift) & 0xF];
+  appendHexByte(text, static_cast<unsigned char>(unit >> 8));
+  appendHexByte(text, static_cast<unsigned char>(unit & 0xFF));
   return text;
 }
 
@@ -475,12 +473,10 @@ std::string describeFound(std::string_view text, std::size_t offset) {
   std::string found;
   if (length == 0) {
     found = "byte 0x";
-    found += hexDigits[byte >> 4];
-    found += hexDigits[byte & 0xF];
+    appendHexByte(found, byte);
   } else if (byte < 0x20 || byte == 0x7F) {
     found = "U+00";
-    found += hexDigits[byte >> 4];
-    found += hexDigits[byte & 0xF];
+    appendHexByte(found, byte);
   } else {
     found = '\'';
     found += text.substr(offset, length);

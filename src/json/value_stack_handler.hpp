@@ -1,7 +1,8 @@
 #pragma once
 // A handler for Boost.JSON's tokenizer (boost::json::basic_parser) that builds the value on a
 // value_stack, as Boost.JSON's own parser does, leaving numbers to the class that derives
-// from it: it adds on_number_part, on_int64, on_uint64 and on_double.
+// from it: it adds on_number_part, on_int64, on_uint64 and on_double (the base's would drop
+// them).
 #include <cstddef>
 
 #include <boost/json/error.hpp>
@@ -19,13 +20,10 @@ class ValueStackHandler : public TokenizerLimits {
     stack_.reset();
     return true;
   }
-  bool on_document_end(boost::json::error_code&) { return true; }
-  bool on_object_begin(boost::json::error_code&) { return true; }
   bool on_object_end(std::size_t n, boost::json::error_code&) {
     stack_.push_object(n);
     return true;
   }
-  bool on_array_begin(boost::json::error_code&) { return true; }
   bool on_array_end(std::size_t n, boost::json::error_code&) {
     stack_.push_array(n);
     return true;
@@ -54,8 +52,6 @@ class ValueStackHandler : public TokenizerLimits {
     stack_.push_null();
     return true;
   }
-  bool on_comment_part(boost::json::string_view, boost::json::error_code&) { return true; }
-  bool on_comment(boost::json::string_view, boost::json::error_code&) { return true; }
 
   [[nodiscard]] boost::json::value release() { return stack_.release(); }
 

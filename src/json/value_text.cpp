@@ -8,6 +8,8 @@
 #include <cstring>
 #include <utility>
 
+#include "ombrix/detail/hex.hpp"
+
 namespace ombrix::json::detail {
 
 namespace {
@@ -254,12 +256,10 @@ char* formatBase64(std::span<const std::uint8_t> bytes, char* out) noexcept {
 }
 
 char* formatUUID(const boost::uuids::uuid& uuid, char* out) noexcept {
-  static constexpr char hex[] = "0123456789ABCDEF";
   std::size_t i = 0;
   for (const std::uint8_t byte : uuid) {
     if (i == 4 || i == 6 || i == 8 || i == 10) *out++ = '-';
-    *out++ = hex[byte >> 4];
-    *out++ = hex[byte & 0xF];
+    out = ombrix::detail::writeHexByte(out, byte);
     ++i;
   }
   return out;

@@ -29,11 +29,16 @@ namespace {
 static_assert(numberRoom >= maxNumberLength);
 
 // The whole of `text` escaped, in chunks.
+template <bool KeepInvalid = false>
 void writeEscapedChunks(OutputBuffer& out, std::string_view text) {
   for (std::size_t i = 0; i < text.size();) {
     const std::size_t chunkEnd = i + std::min(text.size() - i, chunkSize);
     char* const cursor = out.ensure(escapedTextRoom(chunkEnd - i));
-    out.setCursor(escapeText(cursor, text, i, chunkEnd));
+    if constexpr (KeepInvalid) {
+      out.setCursor(escapeRun<true>(cursor, text, i, chunkEnd));
+    } else {
+      out.setCursor(escapeText(cursor, text, i, chunkEnd));
+    }
   }
 }
 
@@ -42,6 +47,12 @@ void writeEscapedChunks(OutputBuffer& out, std::string_view text) {
 void writeLongQuotedText(OutputBuffer& out, std::string_view text) {
   out.push('"');
   writeEscapedChunks(out, text);
+  out.push('"');
+}
+
+void writeQuotedTextKeepingInvalid(OutputBuffer& out, std::string_view text) {
+  out.push('"');
+  writeEscapedChunks<true>(out, text);
   out.push('"');
 }
 

@@ -16,7 +16,10 @@
 #include <boost/json/serialize.hpp>
 #include <boost/json/value.hpp>
 
+#include "ombrix/detail/hex.hpp"
+#include "ombrix/detail/tokenizer_handler.hpp"
 #include "ombrix/detail/utf8.hpp"
+#include "ombrix/json/text_location.hpp"
 #include "ombrix/platform/user_defaults_error.hpp"
 #include "platform/message_text.hpp"
 #include "platform/number_text.hpp"
@@ -43,13 +46,9 @@ static_assert(std::is_same_v<Date::duration, std::chrono::nanoseconds>,
 constexpr std::size_t maxJSONDepth = 3 + 2 * PropertyListValue::maxNestingDepth;
 
 std::string hexText(const Data& data) {
-  constexpr std::string_view digits = "0123456789abcdef";
   std::string text;
   text.reserve(data.size() * 2);
-  for (const std::uint8_t byte : data.bytes()) {
-    text += digits[byte >> 4];
-    text += digits[byte & 0xF];
-  }
+  for (const std::uint8_t byte : data.bytes()) appendHexByte(text, byte, HexCase::lower);
   return text;
 }
 
@@ -88,38 +87,22 @@ bj::value encodeValue(const PropertyListValue& value) {
       value.variant());
 }
 
-int hexDigit(char c) noexcept {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  return -1;
-}
-
 std::optional<Data> dataFromHex(std::string_view text) {
   if (text.size() % 2 != 0) return std::nullopt;
   std::vector<std::uint8_t> bytes;
   bytes.reserve(text.size() / 2);
   for (std::size_t i = 0; i < text.size(); i += 2) {
-    const int high = hexDigit(text[i]);
-    const int low = hexDigit(text[i + 1]);
+    const int high = hexDigitValue(text[i]);
+    const int low = hexDigitValue(text[i + 1]);
     if (high < 0 || low < 0) return std::nullopt;
     bytes.push_back(static_cast<std::uint8_t>(high << 4 | low));
   }
   return Data(std::move(bytes));
 }
 
-// "line 3, column 14": where `offset` is, counting characters from 1. The text before
-// `offset` is valid UTF-8.
+// "line 3, column 14": where `offset` is, counting characters from 1.
 std::string lineAndColumn(std::string_view text, std::size_t offset) {
-  const std::string_view before = text.substr(0, offset);
-  const std::size_t line =
-      1 + static_cast<std::size_t>(std::count(before.begin(), before.end(), '\n'));
-  const std::size_t lineStart = before.rfind('\n') + 1;  // 0 when there is none
-  const std::size_t column =
-      1 + static_cast<std::size_t>(
-              std::count_if(before.begin() + static_cast<std::ptrdiff_t>(lineStart), before.end(),
-                            [](char c) { return (static_cast<unsigned char>(c) & 0xC0) != 0x80; }));
-  return "line " + std::to_string(line) + ", column " + std::to_string(column);
+  return json::lineAndColumn(json::locate(text, offset));
 }
 
 // A handler of Boost.JSON's event parser that builds the values while the file is read, with
@@ -128,13 +111,8 @@ std::string lineAndColumn(std::string_view text, std::size_t offset) {
 // Problems are kept, not thrown, until the end: a file of a newer version must be reported as
 // such whatever it holds, and its "version" may come after its "values". After the first
 // problem inside "values" the rest of them is only read through.
-class Decoder {
+class Decoder : public TokenizerHandler {
  public:
-  static constexpr std::size_t max_array_size = static_cast<std::size_t>(-1);
-  static constexpr std::size_t max_object_size = static_cast<std::size_t>(-1);
-  static constexpr std::size_t max_string_size = static_cast<std::size_t>(-1);
-  static constexpr std::size_t max_key_size = static_cast<std::size_t>(-1);
-
   explicit Decoder(std::string fileName) : fileName_(std::move(fileName)) {}
 
   // The values, once the parser read the whole text without error.
@@ -158,8 +136,6 @@ class Decoder {
     return std::move(values_);
   }
 
-  bool on_document_begin(bj::error_code&) { return true; }
-  bool on_document_end(bj::error_code&) { return true; }
   bool on_object_begin(bj::error_code&) {
     beginContainer(Kind::dictionary);
     return true;
@@ -196,7 +172,6 @@ class Decoder {
     text_.clear();
     return true;
   }
-  bool on_number_part(bj::string_view, bj::error_code&) { return true; }
   bool on_int64(std::int64_t value, bj::string_view, bj::error_code&) {
     onScalar(Scalar{Scalar::int64, false, value});
     return true;
@@ -217,8 +192,6 @@ class Decoder {
     onScalar(Scalar{Scalar::other});
     return true;
   }
-  bool on_comment_part(bj::string_view, bj::error_code&) { return true; }
-  bool on_comment(bj::string_view, bj::error_code&) { return true; }
 
  private:
   // What an open JSON container is to the file: the top object, "values", a value's tagged

@@ -6,6 +6,7 @@
 #include <string>
 #include <string_view>
 
+#include "ombrix/detail/hex.hpp"
 #include "ombrix/detail/utf8.hpp"
 
 namespace ombrix::detail {
@@ -13,7 +14,6 @@ namespace ombrix::detail {
 // `text` with every byte that does not belong to well-formed UTF-8, every control character,
 // '"' and '\' escaped as in a C string literal (\xHH, \n, \t, \r, \", \\); other text is copied.
 inline std::string escapedForMessage(std::string_view text) {
-  constexpr std::string_view hexDigits = "0123456789ABCDEF";
   std::string escaped;
   escaped.reserve(text.size());
   for (std::size_t i = 0; i < text.size();) {
@@ -36,8 +36,7 @@ inline std::string escapedForMessage(std::string_view text) {
       escaped += "\\r";
     } else if (length == 0 || byte < 0x20 || byte == 0x7F) {
       escaped += "\\x";
-      escaped += hexDigits[byte >> 4];
-      escaped += hexDigits[byte & 0xF];
+      appendHexByte(escaped, byte);
     } else {
       escaped += static_cast<char>(byte);
     }

@@ -14,6 +14,7 @@
 #include "log/repeated_member.hpp"
 #include "ombrix/hostkit/http_exchange.hpp"
 #include "ombrix/hostkit/log/imported_error.hpp"
+#include "ombrix/json/text_location.hpp"
 
 namespace ombrix::hostkit {
 namespace {
@@ -241,8 +242,12 @@ DroppedCounts forEachJSONLine(std::istream& in, const std::function<void(LogEntr
     if (text.find_first_not_of(" \t\r") == std::string::npos) continue;
     parser.reset();
     boost::system::error_code error;
-    parser.write(text, error);
-    if (error) throw LogFormatError(lineNumber, "not JSON: " + error.message());
+    const std::size_t read = parser.write(text, error);
+    if (error) {
+      throw LogFormatError(lineNumber, "not JSON at column " +
+                                           std::to_string(json::locate(text, read).column) + ": " +
+                                           error.message());
+    }
     if (const auto name = detail::firstRepeatedMember(text)) {
       throw LogFormatError(lineNumber, "member \"" + *name + "\" is given twice");
     }

@@ -2,11 +2,11 @@
 
 #include <boost/uuid/uuid_io.hpp>
 
-#include "json_text.hpp"
 #include "log/log_time.hpp"
 #include "ombrix/hostkit/http_exchange.hpp"
 #include "ombrix/hostkit/log/error_description.hpp"
 #include "ombrix/hostkit/log/json_lines.hpp"
+#include "ombrix/json/json_text.hpp"
 
 namespace ombrix::hostkit::detail {
 namespace {
@@ -20,7 +20,7 @@ void appendName(std::string& out, std::string_view name) {
 
 void appendText(std::string& out, std::string_view name, std::string_view text) {
   appendName(out, name);
-  appendJSONString(out, text);
+  json::appendQuotedText(out, text, json::InvalidUTF8::keep);
 }
 
 void appendInteger(std::string& out, std::string_view name, auto number) {
@@ -129,9 +129,9 @@ void appendEntryLine(std::string& out, const DTODataSourceLoggedAPIResponse& ent
   appendText(out, "title", entry.title());
   appendName(out, "apiJSON");
   if (redaction.empty()) {
-    appendJSONString(out, entry.apiJSON());
+    json::appendQuotedText(out, entry.apiJSON(), json::InvalidUTF8::keep);
   } else {
-    appendJSONString(out, redaction.apply(entry.apiJSON()));
+    json::appendQuotedText(out, redaction.apply(entry.apiJSON()), json::InvalidUTF8::keep);
   }
   appendText(out, "widgetType", entry.widgetType());
   appendText(out, "actionKey", entry.actionKey());

@@ -13,7 +13,6 @@
 #include <type_traits>
 #include <variant>
 
-#include "json_text.hpp"
 #include "log/empty_field_warning.hpp"
 #include "log/gzip_base64.hpp"
 #include "log/log_entries.hpp"
@@ -23,6 +22,7 @@
 #include "ombrix/hostkit/log/field_tally.hpp"
 #include "ombrix/hostkit/log/json_lines.hpp"
 #include "ombrix/hostkit/log/recording_options.hpp"
+#include "ombrix/json/json_text.hpp"
 #include "ombrix/json/parse.hpp"
 
 namespace ombrix::hostkit {
@@ -418,7 +418,7 @@ std::string_view shortFunctionName(std::string_view function) {
 std::string prettyJSON(std::string_view json) {
   std::string shown;
   try {
-    detail::appendPrettyJSON(shown, json::parse(json));
+    json::appendValueText(shown, json::parse(json), {.prettyPrinted = true});
   } catch (const json::ParseError&) {
     shown.assign(json);
   }
@@ -920,7 +920,7 @@ template <class Message>
 void appendMessage(std::string& out, const DataWriter& data, const ListedEntries& facts,
                    const Message& entry) {
   out += '[';
-  detail::appendJSONString(out, entry.title());
+  json::appendQuotedText(out, entry.title(), json::InvalidUTF8::keep);
   out += ',';
   data.time(out, entry.timestamp());
   out += ',';
@@ -929,12 +929,12 @@ void appendMessage(std::string& out, const DataWriter& data, const ListedEntries
   entry.detail().visit([&](const auto& payload) {
     if constexpr (requires { payload.oldJSON; }) {
       out += '[';
-      detail::appendJSONString(out, prettyJSON(payload.oldJSON));
+      json::appendQuotedText(out, prettyJSON(payload.oldJSON), json::InvalidUTF8::keep);
       out += ',';
-      detail::appendJSONString(out, prettyJSON(payload.newJSON));
+      json::appendQuotedText(out, prettyJSON(payload.newJSON), json::InvalidUTF8::keep);
       out += ']';
     } else {
-      detail::appendJSONString(out, payload.text);
+      json::appendQuotedText(out, payload.text, json::InvalidUTF8::keep);
     }
   });
 }
@@ -986,13 +986,13 @@ void appendData(Page& page, const ListedEntries& facts, const WarningLinks& link
   data.blocks("places", places.size(), places.size(), [&](std::string& out, std::size_t i) {
     const auto& [file, line, function] = *places[i];
     out += '[';
-    detail::appendJSONString(out, file);
+    json::appendQuotedText(out, file, json::InvalidUTF8::keep);
     out += ',';
     appendNumber(out, line);
     out += ',';
-    detail::appendJSONString(out, shortFunctionName(function));
+    json::appendQuotedText(out, shortFunctionName(function), json::InvalidUTF8::keep);
     out += ',';
-    detail::appendJSONString(out, function);
+    json::appendQuotedText(out, function, json::InvalidUTF8::keep);
     out += ']';
   });
   data.blocks("errors", snapshot.errors.size(), firstBlockEntries,
@@ -1001,9 +1001,9 @@ void appendData(Page& page, const ListedEntries& facts, const WarningLinks& link
                 const auto description = describeError(entry.error());
                 out += '[';
                 if (description) {
-                  detail::appendJSONString(out, description->typeName);
+                  json::appendQuotedText(out, description->typeName, json::InvalidUTF8::keep);
                   out += ',';
-                  detail::appendJSONString(out, description->message);
+                  json::appendQuotedText(out, description->message, json::InvalidUTF8::keep);
                 } else {
                   out += "null,null";
                 }
@@ -1031,12 +1031,12 @@ void appendData(Page& page, const ListedEntries& facts, const WarningLinks& link
                 out += '[';
                 for (const std::string* text :
                      {&entry.title(), &entry.id(), &entry.widgetType(), &entry.actionKey()}) {
-                  detail::appendJSONString(out, *text);
+                  json::appendQuotedText(out, *text, json::InvalidUTF8::keep);
                   out += ',';
                 }
                 data.time(out, entry.timestamp());
                 out += ',';
-                detail::appendJSONString(out, prettyJSON(entry.apiJSON()));
+                json::appendQuotedText(out, prettyJSON(entry.apiJSON()), json::InvalidUTF8::keep);
                 out += ']';
               });
   data.blocks("infos", snapshot.infos.size(), firstBlockEntries,

@@ -6,8 +6,8 @@
 #include <optional>
 #include <utility>
 
-#include "json_text.hpp"
 #include "ombrix/detail/utf8.hpp"
+#include "ombrix/json/json_text.hpp"
 #include "ombrix/json/parse.hpp"
 
 namespace ombrix::hostkit {
@@ -114,7 +114,7 @@ std::string Redaction::apply(std::string_view json) const {
   if (!redactMembers(parsed, names_)) return std::string(json);
   std::string written;
   written.reserve(json.size());
-  detail::appendPrettyJSON(written, parsed);
+  json::appendValueText(written, parsed, {.prettyPrinted = true});
   return written;
 }
 

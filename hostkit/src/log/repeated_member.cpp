@@ -7,23 +7,18 @@
 
 #include <boost/json/basic_parser_impl.hpp>
 
+#include "ombrix/detail/tokenizer_handler.hpp"
+
 namespace ombrix::hostkit::detail {
 namespace {
 
 namespace bj = boost::json;
 
 // Boost.JSON's event parser handler that keeps the names seen in each open object.
-class MemberNames {
+class MemberNames : public ombrix::detail::TokenizerHandler {
  public:
-  static constexpr std::size_t max_array_size = static_cast<std::size_t>(-1);
-  static constexpr std::size_t max_object_size = static_cast<std::size_t>(-1);
-  static constexpr std::size_t max_string_size = static_cast<std::size_t>(-1);
-  static constexpr std::size_t max_key_size = static_cast<std::size_t>(-1);
-
   std::optional<std::string> repeated;
 
-  bool on_document_begin(bj::error_code&) { return true; }
-  bool on_document_end(bj::error_code&) { return true; }
   bool on_object_begin(bj::error_code&) {
     open_.emplace_back();
     return true;
@@ -32,8 +27,6 @@ class MemberNames {
     open_.pop_back();
     return true;
   }
-  bool on_array_begin(bj::error_code&) { return true; }
-  bool on_array_end(std::size_t, bj::error_code&) { return true; }
   bool on_key_part(bj::string_view part, std::size_t, bj::error_code&) {
     key_.append(part.data(), part.size());
     return true;
@@ -50,16 +43,6 @@ class MemberNames {
     key_.clear();
     return true;
   }
-  bool on_string_part(bj::string_view, std::size_t, bj::error_code&) { return true; }
-  bool on_string(bj::string_view, std::size_t, bj::error_code&) { return true; }
-  bool on_number_part(bj::string_view, bj::error_code&) { return true; }
-  bool on_int64(std::int64_t, bj::string_view, bj::error_code&) { return true; }
-  bool on_uint64(std::uint64_t, bj::string_view, bj::error_code&) { return true; }
-  bool on_double(double, bj::string_view, bj::error_code&) { return true; }
-  bool on_bool(bool, bj::error_code&) { return true; }
-  bool on_null(bj::error_code&) { return true; }
-  bool on_comment_part(bj::string_view, bj::error_code&) { return true; }
-  bool on_comment(bj::string_view, bj::error_code&) { return true; }
 
  private:
   std::vector<std::vector<std::string>> open_;  // the names of each open object, innermost last

@@ -37,6 +37,8 @@
 #include <string>
 #include <string_view>
 
+#include <boost/json/fwd.hpp>
+
 #include "ombrix/json/detail/encoding_failure.hpp"
 #include "ombrix/json/detail/value_kind.hpp"
 #include "ombrix/json/encodable.hpp"
@@ -67,6 +69,8 @@ class Encoder {
 
   template <Encodable T>
   void encode(const T& value);
+  // A Boost.JSON value, in the encoding's layout (keys sorted when the encoding sorts them).
+  void encode(const boost::json::value& value);
   void encodeNull() { encode(nullptr); }
   // Calls writeElements(ArrayEncoder&) to write the elements.
   template <std::invocable<ArrayEncoder&> WriteElements>
@@ -110,6 +114,7 @@ class ArrayEncoder {
 
   template <Encodable T>
   void encode(const T& value);
+  void encode(const boost::json::value& value);
   void encodeNull() { encode(nullptr); }
 
  private:
@@ -129,6 +134,7 @@ class ObjectEncoder {
 
   template <Encodable T>
   void encode(std::string_view key, const T& value);
+  void encode(std::string_view key, const boost::json::value& value);
   void encodeNull(std::string_view key) { encode(key, nullptr); }
 
  private:

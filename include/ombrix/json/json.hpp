@@ -10,6 +10,7 @@
 #include "ombrix/json/encoder_error.hpp"
 #include "ombrix/json/encoding_depth.hpp"
 #include "ombrix/json/encoding_options.hpp"
+#include "ombrix/json/json_text.hpp"
 #include "ombrix/json/number_text.hpp"
 #include "ombrix/json/parse.hpp"
 #include "ombrix/json/to_value.hpp"

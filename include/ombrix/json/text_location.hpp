@@ -1,6 +1,7 @@
 #pragma once
 // Where in a text a byte stands, as a person looks for it: line and column, both from 1.
 #include <cstddef>
+#include <string>
 #include <string_view>
 
 #include "ombrix/export.hpp"
@@ -18,5 +19,8 @@ struct TextLocation {
 
 // The location of text[offset]; an offset at or beyond the end names the end of the text.
 [[nodiscard]] OMBRIX_API TextLocation locate(std::string_view text, std::size_t offset) noexcept;
+
+// "line 3, column 14", as messages name a location.
+[[nodiscard]] OMBRIX_API std::string lineAndColumn(const TextLocation& location);
 
 }  // namespace ombrix::json

@@ -266,6 +266,8 @@ INSTANTIATE_TEST_SUITE_P(
                  "version 3 is not supported"},
         BadInput{"NotJSON", header + goodInfo + "{\"kind\":", 3, "not JSON"},
         BadInput{"TruncatedLine", header + goodInfo.substr(0, 60), 2, "not JSON"},
+        BadInput{"NotJSONAtAColumn", header + "{\"kind\":\"caf\xC3\xA9\" x}\n", 2,
+                 "not JSON at column 16: syntax error"},
         BadInput{"NotAnObject", header + "[1,2]\n", 2, "not a JSON object"},
         BadInput{"UnknownKind", header + R"({"kind":"debug"})", 2, "unknown kind \"debug\""},
         BadInput{"MissingMember", header + infoWith(R"("title":"t",)", ""), 2,

@@ -16,6 +16,8 @@ class OMBRIX_API OutputBuffer {
   OutputBuffer() noexcept = default;
   // Starts with room for `capacity` bytes.
   explicit OutputBuffer(std::size_t capacity) { grow(capacity); }
+  // Continues after `text`, in its memory (take() hands it back).
+  explicit OutputBuffer(std::string&& text);
   OutputBuffer(const OutputBuffer&) = delete;
   OutputBuffer& operator=(const OutputBuffer&) = delete;
 

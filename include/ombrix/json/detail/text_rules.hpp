@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <string_view>
 
+#include "ombrix/detail/hex.hpp"
 #include "ombrix/detail/utf8.hpp"
 
 namespace ombrix::json::detail {
@@ -23,9 +24,10 @@ struct AsciiEscape {
 
 constexpr std::array<AsciiEscape, 128> makeAsciiEscapes() noexcept {
   std::array<AsciiEscape, 128> table{};
-  constexpr std::string_view hex = "0123456789abcdef";
   for (std::size_t c = 0; c < 0x20; ++c) {
-    table[c] = {{'\\', 'u', '0', '0', hex[c >> 4], hex[c & 0xF]}, 6};
+    table[c] = {{'\\', 'u', '0', '0'}, 6};
+    ombrix::detail::writeHexByte(table[c].text + 4, static_cast<unsigned char>(c),
+                                 ombrix::detail::HexCase::lower);
   }
   const auto shortEscape = [&](char c, char name) {
     table[static_cast<unsigned char>(c)] = {{'\\', name}, 2};

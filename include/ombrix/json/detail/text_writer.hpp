@@ -20,6 +20,7 @@
 #include "ombrix/json/detail/encoding_buffers.hpp"
 #include "ombrix/json/detail/encoding_failure.hpp"
 #include "ombrix/json/detail/output_buffer.hpp"
+#include "ombrix/json/detail/value_text_writer.hpp"
 #include "ombrix/json/detail/value_writers.hpp"
 #include "ombrix/json/detail/walk.hpp"
 #include "ombrix/json/encoder.hpp"
@@ -111,6 +112,12 @@ class TextWriter {
   }
   [[gnu::always_inline]] void uuid(const boost::uuids::uuid& value) { write(value); }
   [[gnu::always_inline]] void json(std::string_view text) { append(text); }
+  // A Boost.JSON value, laid out as this writer lays out its own.
+  void jsonValue(const boost::json::value& value, std::size_t depth) {
+    withBuffer([&](OutputBuffer& out) {
+      writeValueText(out, value, {.prettyPrinted = Pretty, .sortedKeys = Sorted}, level_, depth);
+    });
+  }
   // A type with its own encoding writes into this text through an Encoder.
   template <class T>
   void writeOwn(const T& value, std::size_t& depth) {
@@ -440,6 +447,11 @@ void Encoder::encode(const T& value) {
   withWriter([&](auto& writer) { detail::Walk(writer, depth_).value(value); });
 }
 
+inline void Encoder::encode(const boost::json::value& value) {
+  claimValue();
+  withWriter([&](auto& writer) { writer.jsonValue(value, depth_); });
+}
+
 template <std::invocable<ArrayEncoder&> WriteElements>
 void Encoder::encodeArray(WriteElements&& writeElements) {
   claimValue();
@@ -473,6 +485,16 @@ void ArrayEncoder::encode(const T& value) {
   ++count_;
 }
 
+inline void ArrayEncoder::encode(const boost::json::value& value) {
+  detail::atIndex<detail::EncodingFailure>(count_, [&] {
+    encoder_.withWriter([&](auto& writer) {
+      writer.element(count_);
+      writer.jsonValue(value, encoder_.depth_);
+    });
+  });
+  ++count_;
+}
+
 template <Encodable T>
 void ObjectEncoder::encode(std::string_view key, const T& value) {
   if constexpr (detail::isNullable<T>) {
@@ -482,6 +504,16 @@ void ObjectEncoder::encode(std::string_view key, const T& value) {
     encoder_.withWriter([&](auto& writer) {
       writer.key(key, empty_);
       detail::Walk(writer, encoder_.depth_).value(value);
+    });
+  });
+  empty_ = false;
+}
+
+inline void ObjectEncoder::encode(std::string_view key, const boost::json::value& value) {
+  detail::atKey<detail::EncodingFailure>(key, [&] {
+    encoder_.withWriter([&](auto& writer) {
+      writer.key(key, empty_);
+      writer.jsonValue(value, encoder_.depth_);
     });
   });
   empty_ = false;

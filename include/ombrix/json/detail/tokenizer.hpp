@@ -1,10 +1,11 @@
 #pragma once
 // How the library drives Boost.JSON's tokenizer (boost::json::basic_parser): its options, and
-// its numbers, converted from their text with std::from_chars (correctly rounded) instead of
-// the tokenizer's faster approximation. A handler collects the parts of a number split across
-// its input in NumberTokens, then converts the token.
+// its numbers, converted from their text with std::from_chars
+// (correctly rounded) instead of the tokenizer's faster approximation. A handler collects the
+// parts of a number split across its input in NumberTokens, then converts the token.
 #include <charconv>
 #include <cmath>
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -15,12 +16,13 @@
 #include <boost/json/parse_options.hpp>
 #include <boost/json/string.hpp>
 
+#include "ombrix/detail/tokenizer_handler.hpp"
 #include "ombrix/json/parse.hpp"
 
 namespace ombrix::json::detail {
 
-// The sizes a handler of the tokenizer accepts: Boost.JSON's own values' limits.
-struct TokenizerLimits {
+// The sizes a handler that builds Boost.JSON values accepts: those values' own limits.
+struct TokenizerLimits : ombrix::detail::TokenizerHandler {
   static constexpr std::size_t max_object_size = boost::json::object::max_size();
   static constexpr std::size_t max_array_size = boost::json::array::max_size();
   static constexpr std::size_t max_key_size = boost::json::string::max_size();

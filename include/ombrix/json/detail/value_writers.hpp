@@ -43,13 +43,14 @@ namespace ombrix::json::detail {
 
 // Escapes text[i...] at `cursor` until i reaches `end` or beyond (a UTF-8 sequence or word
 // that starts before `end` is taken whole) and returns the cursor; fails with
-// EncoderErrc::invalidText at the first byte that is not UTF-8. Room: escapedTextRoom of the
-// bytes from i to end.
+// EncoderErrc::invalidText at the first byte that is not UTF-8, or copies it when
+// `KeepInvalid`. Room: escapedTextRoom of the bytes from i to end.
 //
 // One scan: runs of plain bytes are copied eight at a time (each word is stored whole, then
 // the cursor moves past its plain bytes only, so the first byte that needs care is
 // overwritten), and escapes and UTF-8 sequences are taken as they come. Inlined where texts
 // are short; escapeText is its call for the rest.
+template <bool KeepInvalid = false>
 [[gnu::always_inline]] inline char* escapeRun(char* cursor, std::string_view text, std::size_t& i,
                                               std::size_t end) {
   using namespace ombrix::detail::byte_words;
@@ -76,9 +77,11 @@ namespace ombrix::json::detail {
       ++i;
       continue;
     }
-    const std::size_t length = utf8SequenceLength(text, i);
-    if (length == 0) [[unlikely]]
-      raiseInvalidText(i);
+    std::size_t length = utf8SequenceLength(text, i);
+    if (length == 0) [[unlikely]] {
+      if constexpr (!KeepInvalid) raiseInvalidText(i);
+      length = 1;
+    }
     for (std::size_t k = 0; k < length; ++k) cursor[k] = text[i + k];
     cursor += length;
     i += length;
@@ -101,6 +104,8 @@ inline constexpr std::size_t shortTextLength = 256;
 
 // Long texts, escaped in chunks so that the room asked for stays bounded.
 OMBRIX_API void writeLongQuotedText(OutputBuffer& out, std::string_view text);
+// Any text, the bytes that are not UTF-8 copied as they are.
+OMBRIX_API void writeQuotedTextKeepingInvalid(OutputBuffer& out, std::string_view text);
 
 // `text` quoted and escaped; fails with EncoderErrc::invalidText unless it is valid UTF-8.
 [[gnu::always_inline]] inline void writeQuotedText(OutputBuffer& out, std::string_view text) {
