@@ -2,6 +2,7 @@
 #include <charconv>
 #include <chrono>
 #include <cmath>
+#include <concepts>
 #include <limits>
 #include <string>
 #include <string_view>
@@ -169,6 +170,57 @@ Date dateOfNanoseconds(std::int64_t sinceReference) {
          std::chrono::round<Date::duration>(std::chrono::nanoseconds(sinceReference));
 }
 
+// The date `sinceEpoch` ns after 1970, rounded to the clock's ticks: without rounding when the
+// clock counts nanoseconds, since rounding steps past the ends of the clock's range.
+Date dateOfNanosecondsSince1970(std::int64_t sinceEpoch) {
+  const std::chrono::nanoseconds time(sinceEpoch);
+  if constexpr (std::same_as<Date::duration, std::chrono::nanoseconds>) {
+    return Date(time);
+  } else {
+    return Date(std::chrono::round<Date::duration>(time));
+  }
+}
+
+}  // namespace
+
+namespace {
+
+struct Decimal {
+  bool negative = false;
+  std::uint64_t significand = 0;
+  int exponent = 0;
+};
+
+// The shortest text [-]digits[.digits][e±exponent] of `value` as a significand and an exponent.
+Decimal shortestDecimal(double value) {
+  char text[maxNumberLength];
+  const std::string_view decimal(text,
+                                 static_cast<std::size_t>(formatShortest(value, text) - text));
+  Decimal result{decimal.front() == '-'};
+  std::size_t i = result.negative ? 1 : 0;
+  for (bool fraction = false; i < decimal.size() && decimal[i] != 'e'; ++i) {
+    if (decimal[i] == '.') {
+      fraction = true;
+      continue;
+    }
+    result.significand = result.significand * 10 + static_cast<std::uint64_t>(decimal[i] - '0');
+    if (fraction) --result.exponent;
+  }
+  if (i < decimal.size()) {
+    int written = 0;
+    std::from_chars(decimal.data() + i + (decimal[i + 1] == '+' ? 2 : 1),
+                    decimal.data() + decimal.size(), written);
+    result.exponent += written;
+  }
+  return result;
+}
+
+[[noreturn]] void raiseDateOutOfRange(std::string_view date) {
+  raiseDecodingFailure(
+      DecoderErrc::dataCorrupted,
+      "date " + std::string(date) + " is outside the clock's range (the years 1677 to 2262)");
+}
+
 }  // namespace
 
 // A date is read as the decimal the encoder writes for its seconds, not as the binary double:
@@ -176,32 +228,95 @@ Date dateOfNanoseconds(std::int64_t sinceReference) {
 // (microseconds in this century) come back exactly as they were encoded.
 Date dateFromSeconds(double seconds) {
   if (!(seconds >= earliestSeconds && seconds <= latestSeconds)) {
-    raiseDecodingFailure(
-        DecoderErrc::dataCorrupted,
-        "date " + numberText(seconds) + " s is outside the clock's range (the years 1677 to 2262)");
+    raiseDateOutOfRange(numberText(seconds) + " s");
   }
-  // The shortest text [-]digits[.digits][e±exponent] as a significand and an exponent.
-  char text[maxNumberLength];
-  const std::string_view decimal(text,
-                                 static_cast<std::size_t>(formatShortest(seconds, text) - text));
-  std::uint64_t significand = 0;
-  int exponent = 0;
-  std::size_t i = decimal.front() == '-' ? 1 : 0;
-  for (bool fraction = false; i < decimal.size() && decimal[i] != 'e'; ++i) {
-    if (decimal[i] == '.') {
-      fraction = true;
-      continue;
+  const Decimal decimal = shortestDecimal(seconds);
+  return dateOfNanoseconds(
+      nanosecondsOfDecimal(decimal.negative, decimal.significand, decimal.exponent));
+}
+
+Date dateFromUnixTime(double value, DateStrategy strategy) {
+  const bool milliseconds = strategy == DateStrategy::millisecondsSince1970;
+  const double sinceReference = (milliseconds ? value / 1000 : value) -
+                                static_cast<double>(referenceDateSinceUnixEpoch.count());
+  if (!(sinceReference >= earliestSeconds && sinceReference <= latestSeconds)) {
+    raiseDateOutOfRange(numberText(value) + (milliseconds ? " ms" : " s") + " since 1970");
+  }
+  Decimal decimal = shortestDecimal(value);
+  if (milliseconds) decimal.exponent -= 3;
+  return dateOfNanosecondsSince1970(
+      nanosecondsOfDecimal(decimal.negative, decimal.significand, decimal.exponent));
+}
+
+Date dateFromISO8601(std::string_view text) {
+  const auto notADate = [&] {
+    raiseDecodingFailure(DecoderErrc::dataCorrupted,
+                         "\"" + std::string(text) + "\" is not an ISO 8601 date");
+  };
+  std::size_t at = 0;
+  const auto isDigitAt = [&](std::size_t i) {
+    return i < text.size() && text[i] >= '0' && text[i] <= '9';
+  };
+  const auto digits = [&](int count) {
+    int value = 0;
+    for (int k = 0; k < count; ++k, ++at) {
+      if (!isDigitAt(at)) notADate();
+      value = value * 10 + (text[at] - '0');
     }
-    significand = significand * 10 + static_cast<std::uint64_t>(decimal[i] - '0');
-    if (fraction) --exponent;
+    return value;
+  };
+  const auto take = [&](std::string_view oneOf) {
+    if (at >= text.size() || oneOf.find(text[at]) == std::string_view::npos) notADate();
+    return text[at++];
+  };
+  const int year = digits(4);
+  take("-");
+  const int month = digits(2);
+  take("-");
+  const int day = digits(2);
+  take("Tt");
+  const int hour = digits(2);
+  take(":");
+  const int minute = digits(2);
+  take(":");
+  const int second = digits(2);
+  // The fraction to nanoseconds, rounded half up by the digit after them.
+  std::int64_t nanoseconds = 0;
+  if (at < text.size() && (text[at] == '.' || text[at] == ',')) {
+    ++at;
+    if (!isDigitAt(at)) notADate();
+    int count = 0;
+    bool roundUp = false;
+    for (; isDigitAt(at); ++at, ++count) {
+      if (count < 9) nanoseconds = nanoseconds * 10 + (text[at] - '0');
+      if (count == 9) roundUp = text[at] >= '5';
+    }
+    for (; count < 9; ++count) nanoseconds *= 10;
+    nanoseconds += roundUp ? 1 : 0;
   }
-  if (i < decimal.size()) {
-    int written = 0;
-    std::from_chars(decimal.data() + i + (decimal[i + 1] == '+' ? 2 : 1),
-                    decimal.data() + decimal.size(), written);
-    exponent += written;
+  std::int64_t offsetSeconds = 0;
+  if (take("Zz+-") != 'Z' && text[at - 1] != 'z') {
+    const bool behind = text[at - 1] == '-';
+    const int offsetHours = digits(2);
+    if (at < text.size() && text[at] == ':') ++at;
+    const int offsetMinutes = at < text.size() ? digits(2) : 0;
+    if (offsetHours > 23 || offsetMinutes > 59) notADate();
+    offsetSeconds = (behind ? -1 : 1) * (offsetHours * 3600 + offsetMinutes * 60);
   }
-  return dateOfNanoseconds(nanosecondsOfDecimal(decimal.front() == '-', significand, exponent));
+  const std::chrono::year_month_day date{std::chrono::year(year),
+                                         std::chrono::month(static_cast<unsigned>(month)),
+                                         std::chrono::day(static_cast<unsigned>(day))};
+  if (at != text.size() || !date.ok() || hour > 23 || minute > 59 || second > 59) notADate();
+  const std::int64_t seconds =
+      std::int64_t{std::chrono::sys_days(date).time_since_epoch().count()} * 86400 + hour * 3600 +
+      minute * 60 + second - offsetSeconds;
+  __extension__ using Wide = __int128;
+  const Wide sinceEpoch = Wide{seconds} * 1'000'000'000 + nanoseconds;
+  if (sinceEpoch < std::numeric_limits<std::int64_t>::min() ||
+      sinceEpoch > std::numeric_limits<std::int64_t>::max()) {
+    raiseDateOutOfRange("\"" + std::string(text) + "\"");
+  }
+  return dateOfNanosecondsSince1970(static_cast<std::int64_t>(sinceEpoch));
 }
 
 std::optional<Date> dateFromDecimal(bool negative, std::uint64_t significand, int exponent) {
@@ -227,7 +342,15 @@ std::optional<Date> dateFromDecimal(bool negative, std::uint64_t significand, in
   return dateOfNanoseconds(nanosecondsOfDecimal(negative, significand, exponent));
 }
 
-Date readDate(const boost::json::value& json) { return dateFromSeconds(readDouble(json)); }
+Date readDate(const boost::json::value& json, DateStrategy strategy) {
+  switch (strategy) {
+    case DateStrategy::secondsSince1970:
+    case DateStrategy::millisecondsSince1970: return dateFromUnixTime(readDouble(json), strategy);
+    case DateStrategy::iso8601: return dateFromISO8601(textOf(json));
+    case DateStrategy::secondsSinceReferenceDate: break;
+  }
+  return dateFromSeconds(readDouble(json));
+}
 
 Data readData(const boost::json::value& json) { return dataFromBase64(textOf(json)); }
 

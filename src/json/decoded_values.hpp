@@ -7,6 +7,7 @@
 
 #include <boost/uuid/uuid.hpp>
 
+#include "ombrix/json/coding_strategies.hpp"
 #include "ombrix/values/data.hpp"
 #include "ombrix/values/date.hpp"
 
@@ -19,6 +20,11 @@ namespace ombrix::json::detail {
 // text of its double); nullopt beyond the clock's range.
 [[nodiscard]] std::optional<Date> dateFromDecimal(bool negative, std::uint64_t significand,
                                                   int exponent);
+// The date `value` seconds or milliseconds (by `strategy`) after 1970, its decimal read as
+// dateFromSeconds reads it.
+[[nodiscard]] Date dateFromUnixTime(double value, DateStrategy strategy);
+// YYYY-MM-DDTHH:MM:SS[.fraction](Z|±HH:MM|±HHMM), rounded to the clock's resolution.
+[[nodiscard]] Date dateFromISO8601(std::string_view text);
 [[nodiscard]] Data dataFromBase64(std::string_view text);
 [[nodiscard]] boost::uuids::uuid uuidFromText(std::string_view text);
 

@@ -7,15 +7,22 @@
 #include <bit>
 #include <charconv>
 #include <cmath>
+#include <functional>
 #include <limits>
+#include <set>
 #include <string>
 #include <system_error>
 #include <vector>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include <boost/json/value.hpp>
 
 #include "json/decoded_values.hpp"
 #include "ombrix/detail/utf8.hpp"
+#include "ombrix/json/detail/coding_steps.hpp"
 #include "ombrix/json/detail/decoding_failure.hpp"
 #include "ombrix/json/encoding_depth.hpp"
 #include "ombrix/json/parse.hpp"
@@ -29,6 +36,8 @@ struct GaveUp {};
 // Below both the parser's and the decoder's depth limits: the tree words a failure there.
 constexpr std::size_t maxDepth = std::min(maxParseDepth, maxEncodingDepth) - 1;
 
+#if !defined(__SSE2__)
+// Without SSE2 a string is scanned a word of eight bytes at a time.
 constexpr std::uint64_t repeated(unsigned char byte) noexcept {
   return 0x0101010101010101ULL * byte;
 }
@@ -44,6 +53,7 @@ constexpr std::uint64_t stringStops(std::uint64_t word) noexcept {
   return zeroBytes(word ^ repeated('"')) | zeroBytes(word ^ repeated('\\')) | below0x20 |
          (word & repeated(0x80));
 }
+#endif
 
 constexpr bool isPlainStringByte(unsigned char c) noexcept {
   return c >= 0x20 && c < 0x80 && c != '"' && c != '\\';
@@ -109,9 +119,10 @@ struct TextReader::Number {
 
 void TextReader::giveUp() { throw GaveUp{}; }
 
-std::size_t TextReader::readLeading(std::string_view text, void* target, ReadInto read) noexcept {
+std::size_t TextReader::readLeading(std::string_view text, void* target, ReadInto read,
+                                    const DecodingOptions& options) noexcept {
   try {
-    TextReader reader(text);
+    TextReader reader(text, options);
     read(reader, target);
     return static_cast<std::size_t>(reader.at_ - text.data());
   } catch (...) {
@@ -120,8 +131,9 @@ std::size_t TextReader::readLeading(std::string_view text, void* target, ReadInt
   }
 }
 
-bool TextReader::readDocument(std::string_view text, void* target, ReadInto read) noexcept {
-  std::size_t end = readLeading(text, target, read);
+bool TextReader::readDocument(std::string_view text, void* target, ReadInto read,
+                              const DecodingOptions& options) noexcept {
+  std::size_t end = readLeading(text, target, read, options);
   if (end == std::string_view::npos) return false;
   while (end < text.size() &&
          (text[end] == ' ' || text[end] == '\n' || text[end] == '\r' || text[end] == '\t')) {
@@ -213,33 +225,59 @@ void TextReader::skipMultiByteCharacter() {
   at_ += length;
 }
 
-std::string_view TextReader::readString(std::string& scratch) {
+// Inlined into its callers: the call costs as much as scanning a short string.
+[[gnu::always_inline]] inline std::string_view TextReader::readString(std::string& scratch) {
   const char* const start = at_;
+  const char* at = at_;
   while (true) {
-    char c = 0;
-    if (end_ - at_ >= 8) {
-      const std::uint64_t word = loadBytes<8>(at_);
-      const std::uint64_t stops = stringStops(word);
+#if defined(__SSE2__)
+    // Sixteen bytes at a time: a signed compare below 0x20 flags control characters and the
+    // bytes of multi-byte sequences (0x80 and above) alike.
+    if (end_ - at >= 16) {
+      const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at));
+      const auto quotes =
+          static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, _mm_set1_epi8('"'))));
+      const auto stops = quotes | static_cast<unsigned>(_mm_movemask_epi8(
+                                      _mm_or_si128(_mm_cmpeq_epi8(bytes, _mm_set1_epi8('\\')),
+                                                   _mm_cmplt_epi8(bytes, _mm_set1_epi8(0x20)))));
       if (stops == 0) {
-        at_ += 8;
+        at += 16;
         continue;
       }
-      const int bit = std::countr_zero(stops);  // the top bit of the byte
-      at_ += bit / 8;
-      c = static_cast<char>(word >> (bit & ~7));
-    } else {
-      while (at_ < end_ && isPlainStringByte(static_cast<unsigned char>(*at_))) ++at_;
-      if (at_ == end_) giveUp();
-      c = *at_;
+      const int first = std::countr_zero(stops);
+      at += first;
+      if ((quotes >> first & 1U) != 0) {
+        at_ = at + 1;
+        return {start, static_cast<std::size_t>(at - start)};
+      }
+    } else
+#else
+    if (end_ - at >= 8) {
+      const std::uint64_t stops = stringStops(loadBytes<8>(at));
+      if (stops == 0) {
+        at += 8;
+        continue;
+      }
+      at += std::countr_zero(stops) / 8;
+    } else
+#endif
+    {
+      while (at < end_ && isPlainStringByte(static_cast<unsigned char>(*at))) ++at;
+      if (at == end_) giveUp();
     }
+    const char c = *at;
     if (c == '"') {
-      ++at_;
-      return {start, static_cast<std::size_t>(at_ - 1 - start)};
+      at_ = at + 1;
+      return {start, static_cast<std::size_t>(at - start)};
     }
-    if (c == '\\') break;
+    at_ = at;
+    if (c == '\\') return readEscapedString(start, scratch);
     skipMultiByteCharacter();
+    at = at_;
   }
-  // Escapes: the text is built in `scratch`.
+}
+
+std::string_view TextReader::readEscapedString(const char* start, std::string& scratch) {
   scratch.assign(start, at_);
   while (true) {
     const char c = *at_;
@@ -296,7 +334,8 @@ std::string_view TextReader::readString(std::string& scratch) {
   }
 }
 
-void TextReader::readNumber(Number& number) {
+// Inlined into its callers, as readString.
+[[gnu::always_inline]] inline void TextReader::readNumber(Number& number) {
   number.start = at_;
   if (at_ < end_ && *at_ == '-') {
     number.negative = true;
@@ -381,29 +420,69 @@ void TextReader::readNumber(Number& number) {
 }
 
 void TextReader::skipValue() {
-  switch (peek()) {
-    case '{': {
-      beginObject();
-      std::string_view key;
-      while (nextKey(key)) skipValue();
-      return;
+  // One loop over the value's tokens, checked as JSON: `objects` tells, for each container
+  // open within the value, whether it is an object.
+  std::array<std::uint64_t, (maxDepth + 63) / 64> objects{};
+  std::size_t open = 0;
+  const auto enter = [&](bool object) {
+    if (depth_ + open >= maxDepth) giveUp();
+    std::uint64_t& word = objects[open / 64];
+    const std::uint64_t bit = std::uint64_t{1} << (open % 64);
+    word = object ? word | bit : word & ~bit;
+    ++open;
+  };
+  const auto skipKey = [&] {
+    if (peek() != '"') giveUp();
+    ++at_;
+    (void)readString(keyScratch_);
+    expect(':');
+  };
+  while (true) {
+    switch (peek()) {
+      case '{':
+        ++at_;
+        enter(true);
+        if (peek() != '}') {
+          skipKey();
+          continue;  // to the member's value
+        }
+        ++at_;
+        --open;
+        break;
+      case '[':
+        ++at_;
+        enter(false);
+        if (peek() != ']') continue;  // to the first element
+        ++at_;
+        --open;
+        break;
+      case '"':
+        ++at_;
+        (void)readString(textScratch_);
+        break;
+      case 't':
+      case 'f': (void)readBool(); break;
+      case 'n': readNull(); break;
+      default: skipNumber();
     }
-    case '[':
-      beginArray();
-      while (nextElement()) skipValue();
-      return;
-    case '"':
+    // After a value: the containers it ends, then the next member or element, if any.
+    while (true) {
+      if (open == 0) return;
+      const bool object = (objects[(open - 1) / 64] >> ((open - 1) % 64) & 1U) != 0;
+      const char c = peek();
       ++at_;
-      (void)readString(textScratch_);
-      return;
-    case 't':
-    case 'f': (void)readBool(); return;
-    case 'n': readNull(); return;
-    default: skipNumber();
+      if (c == ',') {
+        if (object) skipKey();
+        break;
+      }
+      if (c != (object ? '}' : ']')) giveUp();
+      --open;
+    }
   }
 }
 
-void TextReader::skipNumber() {
+// Inlined into skipValue, its one caller.
+[[gnu::always_inline]] inline void TextReader::skipNumber() {
   if (*at_ == '-') ++at_;
   const char* const integerStart = at_;
   if (at_ == end_ || !isDigit(*at_)) giveUp();
@@ -435,29 +514,34 @@ void TextReader::skipNumber() {
   if (magnitude > 308) giveUp();  // maybe beyond double: the tree says
 }
 
+namespace {
+
+// Whether the text at `at` (16 bytes or more) begins with the member's quoted key.
+[[gnu::always_inline]] inline bool startsWithQuotedKey(const char* at, const char* end,
+                                                       const MemberReading& member) noexcept {
+  const std::size_t size = member.quoted.size();
+  const std::uint64_t head = loadBytes<8>(at);
+  if (size <= 8) {
+    const std::uint64_t mask = size == 8 ? ~std::uint64_t{0} : (std::uint64_t{1} << (8 * size)) - 1;
+    return size != 0 && (head & mask) == member.quotedHead;
+  }
+  if (size <= 16)
+    return head == member.quotedHead && loadBytes<8>(at + size - 8) == member.quotedTail;
+  return static_cast<std::size_t>(end - at) >= size && std::string_view(at, size) == member.quoted;
+}
+
+}  // namespace
+
 std::size_t TextReader::findMember(const RecordReading& reading, std::size_t expected) {
   // Members mostly come in declaration order, optional ones often missing: the expected key,
   // or one of the next after optional members, is compared with the text before the key is
   // read and looked up.
   if (end_ - at_ >= 16) {
-    const std::uint64_t head = loadBytes<8>(at_);
     for (std::size_t candidate = expected, tries = 0;
          candidate < reading.members.size() && tries < 4; ++candidate, ++tries) {
       const MemberReading& member = reading.members[candidate];
-      const std::size_t size = member.quoted.size();
-      bool same = false;
-      if (size <= 8) {
-        const std::uint64_t mask =
-            size == 8 ? ~std::uint64_t{0} : (std::uint64_t{1} << (8 * size)) - 1;
-        same = size != 0 && (head & mask) == member.quotedHead;
-      } else if (size <= 16) {
-        same = head == member.quotedHead && loadBytes<8>(at_ + size - 8) == member.quotedTail;
-      } else {
-        same = static_cast<std::size_t>(end_ - at_) >= size &&
-               std::string_view(at_, size) == member.quoted;
-      }
-      if (same) {
-        at_ += size;
+      if (startsWithQuotedKey(at_, end_, member)) {
+        at_ += member.quoted.size();
         expect(':');
         return candidate;
       }
@@ -487,7 +571,16 @@ void TextReader::readRecord(void* record, const RecordReading& reading) {
   } else {
     while (true) {
       if (peek() != '"') giveUp();
-      const std::size_t index = findMember(reading, expected);
+      std::size_t index = expected;
+      // The likeliest case first, without a call: the expected key, then ':' (compact text).
+      const std::size_t quotedSize = expected < count ? reading.members[expected].quoted.size() : 0;
+      if (quotedSize != 0 && end_ - at_ >= 16 &&
+          static_cast<std::size_t>(end_ - at_) > quotedSize &&
+          startsWithQuotedKey(at_, end_, reading.members[expected]) && at_[quotedSize] == ':') {
+        at_ += quotedSize + 1;
+      } else {
+        index = findMember(reading, expected);
+      }
       if (index < count) {
         std::uint64_t& word = count > 64 ? seenMany[index / 64] : seen;
         const std::uint64_t bit = std::uint64_t{1} << (index % 64);
@@ -498,6 +591,7 @@ void TextReader::readRecord(void* record, const RecordReading& reading) {
         member.read(*this, record);
         expected = index + 1;
       } else {
+        if (options_.strict) giveUp();  // the tree words it
         skipValue();
       }
       const char c = peek();
@@ -520,6 +614,24 @@ void TextReader::readRecord(void* record, const RecordReading& reading) {
       member.absent(record);
     }
   }
+}
+
+std::string_view TextReader::peekMemberText(std::string_view key) {
+  const char* const start = at_;
+  const std::size_t depth = depth_;
+  beginObject();
+  std::string_view name;
+  while (nextKey(name)) {
+    if (name == key) {
+      expect('"');
+      const std::string_view text = readString(peekScratch_);
+      at_ = start;
+      depth_ = depth;
+      return text;
+    }
+    skipValue();
+  }
+  giveUp();  // no tag: the tree words it
 }
 
 bool TextReader::takeNull() {
@@ -588,10 +700,16 @@ float TextReader::readFloat() {
 
 void TextReader::readText(std::string& text) {
   expect('"');
-  text.assign(readString(textScratch_));
+  const std::string_view read = readString(textScratch_);
+  if (read.size() > text.capacity()) {
+    text = std::string(read);  // allocated at its size (assign would double the capacity)
+  } else {
+    text.assign(read);
+  }
 }
 
 Date TextReader::readDate() {
+  if (options_.dates != DateStrategy::secondsSinceReferenceDate) return readDateOfStrategy();
   (void)peek();
   Number number;
   readNumber(number);
@@ -615,11 +733,68 @@ boost::uuids::uuid TextReader::readUUID() {
   return uuidFromText(readString(textScratch_));
 }
 
+Date TextReader::readDateOfStrategy() {
+  if (options_.dates == DateStrategy::iso8601) {
+    expect('"');
+    return dateFromISO8601(readString(textScratch_));
+  }
+  return dateFromUnixTime(readDouble(), options_.dates);
+}
+
 boost::json::value TextReader::readTree() {
   (void)peek();
   const char* const start = at_;
   skipValue();
-  return parse(std::string_view(start, static_cast<std::size_t>(at_ - start)));
+  const std::string_view text(start, static_cast<std::size_t>(at_ - start));
+  if (options_.strict) {
+    try {
+      rejectDuplicateKeys(text);
+    } catch (const DecodingFailure&) {
+      giveUp();  // the tree words it, with the path from the top
+    }
+  }
+  return parse(text);
+}
+
+void TextReader::rejectDuplicateKeys(std::string_view text) {
+  TextReader(text, {}).rejectDuplicateKeysInValue();
+}
+
+// The text parses: the value is only walked, its keys compared, without giveUp's limits.
+void TextReader::rejectDuplicateKeysInValue() {
+  switch (peek()) {
+    case '{': {
+      ++at_;
+      std::set<std::string, std::less<>> keys;
+      while (peek() != '}') {
+        if (*at_ == ',') ++at_;
+        const auto [key, added] = keys.emplace(readKey());
+        atKey<DecodingFailure>(*key, [&] {
+          if (!added) raiseDecodingFailure(DecoderErrc::dataCorrupted, "duplicate key");
+          rejectDuplicateKeysInValue();
+        });
+      }
+      ++at_;
+      return;
+    }
+    case '[':
+      ++at_;
+      for (std::size_t index = 0; peek() != ']'; ++index) {
+        if (*at_ == ',') ++at_;
+        atIndex<DecodingFailure>(index, [&] { rejectDuplicateKeysInValue(); });
+      }
+      ++at_;
+      return;
+    case '"':
+      ++at_;
+      (void)readString(textScratch_);
+      return;
+    default:
+      while (at_ < end_ && *at_ != ',' && *at_ != '}' && *at_ != ']' &&
+             static_cast<unsigned char>(*at_) > ' ') {
+        ++at_;
+      }
+  }
 }
 
 }  // namespace ombrix::json::detail

@@ -9,8 +9,8 @@
 #include <unicode/casemap.h>
 #include <unicode/utypes.h>
 
+#include "ombrix/detail/ascii_snake_case.hpp"
 #include "ombrix/detail/utf8.hpp"
-#include "ombrix/storage/detail/ascii_snake_case.hpp"
 
 namespace ombrix {
 namespace {

@@ -489,6 +489,16 @@ TEST(Decode, TextNestedToTheLimitIsReadAndBeyondItFailsAsParsing) {
             chain(ombrix::json::maxParseDepth / 2));
   EXPECT_THROW((void)decode<Shop::Node>(chain(ombrix::json::maxParseDepth / 2 + 1)),
                ombrix::json::ParseError);
+  // A skipped member's value counts toward the same limit as the record around it.
+  const auto withUnknownOf = [](std::size_t levels) {
+    return R"({"x":)" + std::string(levels, '[') + std::string(levels, ']') + R"(,"children":[]})";
+  };
+  const std::size_t levels = ombrix::json::maxParseDepth - 2;  // as deep as `deepest`
+  EXPECT_TRUE(ombrix::json::detail::TextReader::readDocument(
+      withUnknownOf(levels), &node, &ombrix::json::detail::readErased<Shop::Node>));
+  EXPECT_FALSE(ombrix::json::detail::TextReader::readDocument(
+      withUnknownOf(levels + 1), &node, &ombrix::json::detail::readErased<Shop::Node>));
+  EXPECT_EQ(encode(decode<Shop::Node>(withUnknownOf(levels + 1))), R"({"children":[]})");
 }
 
 TEST(Decode, ReadsEveryDescribedMemberWhateverItsAccess) {
@@ -524,6 +534,16 @@ const DirectCase directCases[] = {
     {"unknown members skipped at any depth",
      R"({"x":{"name":"no","lines":[1,{"y":[[]]}]},"name":"a","z":"}]","count":1,"lines":[],"w":[null,true]})",
      true},
+    {"unknown empty containers and literals",
+     R"({"x":[{},[],[{}],{"a":[]}],"name":"a","y":{"b":{},"c":false,"d":-0.5e+2},"count":1,"lines":[]})",
+     true},
+    {"unknown array with a trailing comma", R"({"name":"a","count":1,"lines":[],"x":[1,]})", false},
+    {"unknown object with a trailing comma", R"({"name":"a","count":1,"lines":[],"x":{"a":1,}})",
+     false},
+    {"unknown object key without a value", R"({"name":"a","count":1,"lines":[],"x":{"a"}})", false},
+    {"unknown object with a number key", R"({"name":"a","count":1,"lines":[],"x":{1:2}})", false},
+    {"unknown array closed as an object", R"({"name":"a","count":1,"lines":[],"x":[[1}]})", false},
+    {"unknown elements without a comma", R"({"name":"a","count":1,"lines":[],"x":[1 2]})", false},
     {"escapes",
      R"({"name":"a\"b\\c\u00e9\/\ud83d\ude00","count":1,"lines":[],"labels":{"k\n":"\t"}})", true},
     {"escaped keys", R"({"n\u0061me":"a","count":1,"lines":[]})", true},
@@ -540,7 +560,12 @@ const DirectCase directCases[] = {
      true},
     {"surrounding whitespace", " \n{ \"name\" : \"a\" , \"count\" : 1 , \"lines\" : [ ] }\t", true},
     {"duplicate member", R"({"name":"a","count":1,"lines":[],"count":2})", false},
+    {"map keys in and out of order",
+     R"({"name":"a","count":1,"lines":[],"labels":{"a":"1","ab":"2","b":"3","aa":"4","\u00e9":"5","z":"6"}})",
+     true},
     {"duplicate map key", R"({"name":"a","count":1,"lines":[],"labels":{"k":"v","k":"w"}})", false},
+    {"duplicate map key after a later one",
+     R"({"name":"a","count":1,"lines":[],"labels":{"z":"v","\u00e9":"x","z":"w"}})", false},
     {"missing member", R"({"count":1,"lines":[]})", false},
     {"null member", R"({"name":null,"count":1,"lines":[]})", false},
     {"type mismatch", R"({"name":"a","count":"1","lines":[]})", false},

@@ -13,7 +13,9 @@
 // themselves. Failures are DecoderError with the coding path; text that is not JSON fails with
 // ParseError. Text is read straight into the value, with no document tree
 // (detail/text_reader.hpp); a failure is worded from the tree, so that both ways fail alike.
+#include <algorithm>
 #include <array>
+#include <charconv>
 #include <concepts>
 #include <cstddef>
 #include <cstdint>
@@ -21,21 +23,27 @@
 #include <memory>
 #include <optional>
 #include <ranges>
+#include <span>
 #include <string>
 #include <string_view>
+#include <system_error>
 #include <type_traits>
 #include <utility>
+#include <variant>
 
 #include <boost/json/value.hpp>
 #include <boost/mp11/algorithm.hpp>
 
 #include "ombrix/json/decodable.hpp"
+#include "ombrix/json/decoding_options.hpp"
 #include "ombrix/json/detail/coding_steps.hpp"
 #include "ombrix/json/detail/decoding_failure.hpp"
+#include "ombrix/json/detail/keys_in_json.hpp"
 #include "ombrix/json/detail/record_layout.hpp"
 #include "ombrix/json/detail/value_kind.hpp"
 #include "ombrix/json/encoding_depth.hpp"
 #include "ombrix/json/parse.hpp"
+#include "ombrix/json/tagged_variant.hpp"
 
 namespace ombrix::json {
 
@@ -70,6 +78,55 @@ class DecodingLevel {
   }
 };
 
+// The options of the decode call this thread runs, for the tree's reading (the text reader
+// holds its own).
+inline DecodingOptions& currentDecodingOptions() noexcept {
+  thread_local DecodingOptions options;
+  return options;
+}
+
+class DecodingOptionsScope {
+ public:
+  explicit DecodingOptionsScope(const DecodingOptions& options) noexcept
+      : outer_(std::exchange(currentDecodingOptions(), options)) {}
+  DecodingOptionsScope(const DecodingOptionsScope&) = delete;
+  DecodingOptionsScope& operator=(const DecodingOptionsScope&) = delete;
+  ~DecodingOptionsScope() { currentDecodingOptions() = outer_; }
+
+ private:
+  DecodingOptions outer_;
+};
+
+// Whether JSON null is a value of T (else it is a missing value, or absent in a nullable).
+template <class T>
+inline constexpr bool nullIsAValue =
+    valueKind<T> == ValueKind::null || valueKind<T> == ValueKind::anyJSON;
+
+// A map key read from its JSON text: text as it stands, an integer from its decimal text.
+template <class Key>
+Key mapKeyOf(std::string_view text) {
+  if constexpr (IntegerKey<Key>) {
+    Key key{};
+    const auto [end, status] = std::from_chars(text.data(), text.data() + text.size(), key);
+    if (status != std::errc{} || end != text.data() + text.size() || text.empty()) {
+      raiseDecodingFailure(DecoderErrc::dataCorrupted,
+                           "\"" + std::string(text) + "\" is not a key of this map's integer type");
+    }
+    return key;
+  } else {
+    static_assert(std::same_as<Key, std::string>,
+                  "ombrix::json decodes map keys into std::string or an integer type");
+    return Key(text);
+  }
+}
+
+// Per member, the key the JSON spells by `strategy` ("" for a member that is not coded).
+template <class Record>
+std::span<const std::string_view> keysInJSON(KeyStrategy strategy) {
+  return withKeysInJSON<Record>(
+      strategy, []<class Keys>() { return std::span<const std::string_view>(Keys::keys); });
+}
+
 class Decoding {
  public:
   template <class T>
@@ -96,22 +153,24 @@ class Decoding {
     } else if constexpr (std::same_as<T, std::string>) {
       return readText(json);
     } else if constexpr (kind == ValueKind::date) {
-      return readDate(json);
+      return readDate(json, currentDecodingOptions().dates);
     } else if constexpr (kind == ValueKind::data) {
       return readData(json);
     } else if constexpr (kind == ValueKind::uuid) {
       return readUUID(json);
+    } else if constexpr (kind == ValueKind::anyJSON) {
+      return json;
     } else if constexpr (kind == ValueKind::nullable) {
       if (json.is_null()) return T{};
       return readPresent<T>(json);
     } else if constexpr (kind == ValueKind::map) {
-      static_assert(std::same_as<typename T::key_type, std::string>,
-                    "ombrix::json decodes map keys into std::string");
       return readMap<T>(json);
     } else if constexpr (kind == ValueKind::sequence) {
       return readSequence<T>(json);
     } else if constexpr (kind == ValueKind::record) {
       return readRecord<T>(json);
+    } else if constexpr (kind == ValueKind::taggedVariant) {
+      return readTaggedVariant<T>(json);
     } else {
       static_assert(alwaysFalse<T>,
                     "ombrix::json cannot decode this type: describe it with BOOST_DESCRIBE_STRUCT "
@@ -135,19 +194,64 @@ class Decoding {
     }
   }
 
+  // `tag`: the key of a tagged variant's tag, a member of the object beside the record's own.
   template <class Record>
-  static Record readRecord(const boost::json::value& json) {
+  static Record readRecord(const boost::json::value& json, std::string_view tag = {}) {
     static_assert(std::default_initializable<Record>,
                   "a described record is decoded into a default-constructed value");
     using Layout = RecordLayout<Record>;
     const boost::json::object* object = json.if_object();
     if (object == nullptr) raiseTypeMismatch("an object", json);
     const DecodingLevel level;
+    if (currentDecodingOptions().strict) rejectUnknownKeys<Record>(*object, tag);
     Record record{};
     [&]<std::size_t... I>(std::index_sequence<I...>) {
       (readMember<Record, Layout::declarationOrder[I]>(*object, record), ...);
     }(std::make_index_sequence<Layout::codedCount>{});
     return record;
+  }
+
+  template <class Variant>
+  static Variant readTaggedVariant(const boost::json::value& json) {
+    constexpr std::string_view tag = variantTagKey<Variant>;
+    const boost::json::object* object = json.if_object();
+    if (object == nullptr) raiseTypeMismatch("an object", json);
+    const std::string caseName = atKey<DecodingFailure>(tag, [&] {
+      const boost::json::value* found = object->if_contains(tag);
+      if (found == nullptr) raiseDecodingFailure(DecoderErrc::keyNotFound, "key not found");
+      if (found->is_null()) {
+        raiseDecodingFailure(DecoderErrc::valueNotFound, "null for a member that is not optional");
+      }
+      return readText(*found);
+    });
+    Variant variant;
+    const bool known = [&]<std::size_t... I>(std::index_sequence<I...>) {
+      return ((caseName == std::variant_alternative_t<I, Variant>::caseName &&
+               (variant.template emplace<I>(
+                    readRecord<std::variant_alternative_t<I, Variant>>(json, tag)),
+                true)) ||
+              ...);
+    }(std::make_index_sequence<std::variant_size_v<Variant>>{});
+    if (!known) {
+      atKey<DecodingFailure>(tag, [&] {
+        raiseDecodingFailure(DecoderErrc::dataCorrupted,
+                             "\"" + caseName + "\" names none of the variant's alternatives");
+      });
+    }
+    return variant;
+  }
+
+  template <class Record>
+  static void rejectUnknownKeys(const boost::json::object& object, std::string_view tag) {
+    const auto keys = keysInJSON<Record>(currentDecodingOptions().keys);
+    for (const auto& member : object) {
+      const std::string_view key = member.key();
+      if (key == tag && !tag.empty()) continue;
+      if (key.empty() || std::ranges::find(keys, key) == keys.end()) {
+        atKey<DecodingFailure>(
+            key, [] { raiseDecodingFailure(DecoderErrc::dataCorrupted, "unknown key"); });
+      }
+    }
   }
 
   template <class Record, std::size_t Member>
@@ -156,13 +260,14 @@ class Decoding {
     using Descriptor = boost::mp11::mp_at_c<typename Layout::Members, Member>;
     auto& member = record.*Descriptor::pointer;
     using Value = std::remove_cvref_t<decltype(member)>;
-    atKey<DecodingFailure>(Layout::keys[Member], [&] {
-      const boost::json::value* found = object.if_contains(Layout::keys[Member]);
+    const std::string_view key = keysInJSON<Record>(currentDecodingOptions().keys)[Member];
+    atKey<DecodingFailure>(key, [&] {
+      const boost::json::value* found = object.if_contains(key);
       if constexpr (isNullable<Value>) {
         member = found == nullptr ? Value{} : read<Value>(*found);
       } else {
         if (found == nullptr) raiseDecodingFailure(DecoderErrc::keyNotFound, "key not found");
-        if (found->is_null() && !HasOwnDecoding<Value> && valueKind<Value> != ValueKind::null) {
+        if (found->is_null() && !HasOwnDecoding<Value> && !nullIsAValue<Value>) {
           raiseDecodingFailure(DecoderErrc::valueNotFound,
                                "null for a member that is not optional");
         }
@@ -210,7 +315,8 @@ class Decoding {
     Map map{};
     for (const auto& member : *object) {
       atKey<DecodingFailure>(member.key(), [&] {
-        map.emplace(std::string(member.key()), read<typename Map::mapped_type>(member.value()));
+        map.emplace(mapKeyOf<typename Map::key_type>(member.key()),
+                    read<typename Map::mapped_type>(member.value()));
       });
     }
     return map;
@@ -225,8 +331,10 @@ class Decoding {
 
 namespace ombrix::json {
 
+// A tree holds one value per key: strict decoding of a tree rejects unknown members only.
 template <class T>
-[[nodiscard]] T decode(const boost::json::value& json) {
+[[nodiscard]] T decode(const boost::json::value& json, const DecodingOptions& options = {}) {
+  const detail::DecodingOptionsScope scope(options);
   try {
     return detail::Decoding::read<T>(json);
   } catch (detail::DecodingFailure& failure) {
@@ -235,13 +343,23 @@ template <class T>
 }
 
 template <class T>
-[[nodiscard]] T decode(std::string_view text) {
+[[nodiscard]] T decode(std::string_view text, const DecodingOptions& options = {}) {
   // The text is read straight into the value; a failure is worded by the tree.
   if constexpr (std::default_initializable<T> && std::movable<T>) {
     T value{};
-    if (detail::TextReader::readDocument(text, &value, &detail::readErased<T>)) return value;
+    if (detail::TextReader::readDocument(text, &value, &detail::readErased<T>, options)) {
+      return value;
+    }
   }
-  return decode<T>(parse(text));
+  const boost::json::value tree = parse(text);
+  if (options.strict) {
+    try {
+      detail::TextReader::rejectDuplicateKeys(text);
+    } catch (detail::DecodingFailure& failure) {
+      throw std::move(failure).toError();
+    }
+  }
+  return decode<T>(tree, options);
 }
 
 // The value `text` begins with (after whitespace), read straight from the text, and the
@@ -257,8 +375,8 @@ template <class T>
 }
 
 template <class T>
-[[nodiscard]] T decode(const char* text) {
-  return decode<T>(std::string_view(text));
+[[nodiscard]] T decode(const char* text, const DecodingOptions& options = {}) {
+  return decode<T>(std::string_view(text), options);
 }
 
 }  // namespace ombrix::json

@@ -1,9 +1,11 @@
 #pragma once
 // Everything of ombrix::json: encoding, the dictionary form, the walk and its sinks, parsing
 // and decoding.
+#include "ombrix/json/coding_strategies.hpp"
 #include "ombrix/json/decodable.hpp"
 #include "ombrix/json/decode.hpp"
 #include "ombrix/json/decoder_error.hpp"
+#include "ombrix/json/decoding_options.hpp"
 #include "ombrix/json/encodable.hpp"
 #include "ombrix/json/encode.hpp"
 #include "ombrix/json/encoder.hpp"

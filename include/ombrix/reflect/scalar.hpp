@@ -1,6 +1,7 @@
 #pragma once
 // Values that the reflection view shows as one thing with nothing inside: text, numbers,
-// booleans, enumerations, points in time and durations, Data and UUIDs. Text is never a list of
+// booleans, enumerations, points in time and durations, Data, UUIDs and a member of any JSON
+// (boost::json::value). Text is never a list of
 // characters and a UUID never a list of bytes, though both can be iterated.
 //
 // A host marks a type of its own, or a third party's, the same way:
@@ -10,6 +11,7 @@
 #include <string_view>
 #include <type_traits>
 
+#include <boost/json/fwd.hpp>
 #include <boost/uuid/uuid.hpp>
 
 #include "ombrix/detail/character_type.hpp"
@@ -48,6 +50,7 @@ template <class T>
 concept ReflectionScalar =
     reflectsAsScalar<T> || std::is_arithmetic_v<T> || std::is_enum_v<T> ||
     std::is_null_pointer_v<T> || detail::TextValue<T> || detail::IsChronoValue<T>::value ||
-    std::is_same_v<T, Data> || std::is_same_v<T, boost::uuids::uuid>;
+    std::is_same_v<T, Data> || std::is_same_v<T, boost::uuids::uuid> ||
+    std::is_same_v<T, boost::json::value>;
 
 }  // namespace ombrix

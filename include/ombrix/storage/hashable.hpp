@@ -17,6 +17,7 @@
 #include <optional>
 
 #include <boost/container_hash/hash.hpp>
+#include <boost/json/fwd.hpp>
 
 #include "ombrix/reflect/described.hpp"
 #include "ombrix/values/data.hpp"
@@ -69,8 +70,8 @@ struct Hash {
 // Member-wise hash of a described record: boost::hash, which hashes a described class's bases
 // and members of every access in declaration order (so it agrees with a defaulted ==), and
 // with them strings, numbers, enums, UUIDs, optionals, variants, smart pointers, sequences,
-// sets and maps (std::map members included). What it lacks, dates, Data and MayBeAbsent, is
-// added below.
+// sets and maps (std::map members included). What it lacks, dates, Data, MayBeAbsent and any
+// JSON, is added below.
 struct DescribedHash {
   template <DescribedRecord T>
   [[nodiscard]] std::size_t operator()(const T& record) const {
@@ -97,5 +98,15 @@ struct boost::hash<ombrix::Data> {
   [[nodiscard]] std::size_t operator()(const ombrix::Data& data) const noexcept {
     const auto bytes = data.bytes();
     return boost::hash_range(bytes.begin(), bytes.end());
+  }
+};
+
+// Any JSON by Boost.JSON's own hash (a template only so that the value is complete where it is
+// hashed).
+template <class T>
+  requires std::same_as<T, boost::json::value>
+struct boost::hash<T> {
+  [[nodiscard]] std::size_t operator()(const T& value) const noexcept {
+    return std::hash<T>{}(value);
   }
 };

@@ -55,11 +55,11 @@
 #include <boost/mp11/algorithm.hpp>
 
 #include "ombrix/contracts/column.hpp"
+#include "ombrix/detail/ascii_snake_case.hpp"
 #include "ombrix/detail/fixed_string.hpp"
 #include "ombrix/detail/literal_text.hpp"
 #include "ombrix/reflect/coding_keys.hpp"
 #include "ombrix/reflect/described_keys.hpp"
-#include "ombrix/storage/detail/ascii_snake_case.hpp"
 
 namespace ombrix {
 

@@ -16,11 +16,11 @@
 #include <string>
 #include <string_view>
 
+#include "ombrix/detail/ascii_snake_case.hpp"
 #include "ombrix/detail/fixed_string.hpp"
 #include "ombrix/export.hpp"
 #include "ombrix/reflect/type_name.hpp"
 #include "ombrix/storage/database_storable.hpp"
-#include "ombrix/storage/detail/ascii_snake_case.hpp"
 #include "ombrix/storage/detail/qualified_name_pieces.hpp"
 #include "ombrix/storage/snake_case.hpp"
 

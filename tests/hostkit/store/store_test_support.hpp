@@ -1,10 +1,14 @@
 #pragma once
 // A temporary directory for the store's database files, and sample articles.
+#include <gtest/gtest.h>
+
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "hostkit/store/store_records.hpp"
+#include "ombrix/hostkit/store/sqlite_store.hpp"
 #include "ombrix/values/date.hpp"
 #include "support/temporary_directory.hpp"
 
@@ -48,6 +52,27 @@ inline std::vector<StoreTest::Article> articles(std::size_t count, std::size_t f
     result.push_back(std::move(article));
   }
   return result;
+}
+
+// `records` upserted into a new table of a new SQLite file, read back from the file reopened:
+// every row has the time of its write as updatedAt (which the store keeps), then set to
+// `updatedAt` so that a row compares with its record.
+template <class Record>
+std::vector<Record> throughAStoreFile(const std::vector<Record>& records,
+                                      std::optional<ombrix::Date> updatedAt) {
+  const TemporaryDirectory directory;
+  const std::string path = directory.file("store.sqlite");
+  {
+    ombrix::hostkit::SqliteStore store(path);
+    store.createTable<Record>();
+    store.upsert(records);
+  }
+  std::vector<Record> back = ombrix::hostkit::SqliteStore(path).all<Record>();
+  for (Record& row : back) {
+    EXPECT_TRUE(row.updatedAt.has_value());
+    row.updatedAt = updatedAt;
+  }
+  return back;
 }
 
 }  // namespace hostkit_test

@@ -10,6 +10,7 @@
 #include <boost/uuid/uuid.hpp>
 
 #include "ombrix/export.hpp"
+#include "ombrix/json/coding_strategies.hpp"
 #include "ombrix/json/decoder_error.hpp"
 #include "ombrix/json/detail/coding_path_error.hpp"
 #include "ombrix/values/data.hpp"
@@ -34,7 +35,7 @@ using DecodingFailure = CodingFailure<DecoderErrc, DecoderError>;
 [[nodiscard]] OMBRIX_API float readFloat(const boost::json::value& json);
 [[nodiscard]] OMBRIX_API bool readBool(const boost::json::value& json);
 [[nodiscard]] OMBRIX_API std::string readText(const boost::json::value& json);
-[[nodiscard]] OMBRIX_API Date readDate(const boost::json::value& json);
+[[nodiscard]] OMBRIX_API Date readDate(const boost::json::value& json, DateStrategy strategy);
 [[nodiscard]] OMBRIX_API Data readData(const boost::json::value& json);
 [[nodiscard]] OMBRIX_API boost::uuids::uuid readUUID(const boost::json::value& json);
 OMBRIX_API void readNull(const boost::json::value& json);

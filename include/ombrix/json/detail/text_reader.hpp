@@ -18,6 +18,7 @@
 #include <boost/uuid/uuid.hpp>
 
 #include "ombrix/export.hpp"
+#include "ombrix/json/decoding_options.hpp"
 #include "ombrix/values/data.hpp"
 #include "ombrix/values/date.hpp"
 
@@ -141,15 +142,22 @@ constexpr KeySlots<Count> findKeySlots(const std::array<std::string_view, Count>
 
 class OMBRIX_API TextReader {
  public:
-  explicit TextReader(std::string_view text) noexcept
-      : at_(text.data()), end_(text.data() + text.size()) {}
+  TextReader(std::string_view text, const DecodingOptions& options) noexcept
+      : at_(text.data()), end_(text.data() + text.size()), options_(options) {}
 
   // Reads the whole text into `target` (surrounding whitespace allowed); false when the reader
   // gave up (see above).
-  static bool readDocument(std::string_view text, void* target, ReadInto read) noexcept;
+  static bool readDocument(std::string_view text, void* target, ReadInto read,
+                           const DecodingOptions& options = {}) noexcept;
   // Reads the value `text` begins with (after whitespace) into `target`: the offset after it,
   // npos when the reader gave up.
-  static std::size_t readLeading(std::string_view text, void* target, ReadInto read) noexcept;
+  static std::size_t readLeading(std::string_view text, void* target, ReadInto read,
+                                 const DecodingOptions& options = {}) noexcept;
+  // For strict decoding of JSON text that parses: raises DecodingFailure at the first key that
+  // comes a second time in its object.
+  static void rejectDuplicateKeys(std::string_view text);
+
+  [[nodiscard]] const DecodingOptions& options() const noexcept { return options_; }
 
   // Reads a record into a default-constructed one.
   void readRecord(void* record, const RecordReading& reading);
@@ -161,6 +169,10 @@ class OMBRIX_API TextReader {
   // key lives until the next call.
   void beginObject();
   [[nodiscard]] bool nextKey(std::string_view& key);
+
+  // The text of member `key` of the object that comes next, which stays to be read (a tagged
+  // variant's tag, wherever it stands in its object). The text lives until the next call.
+  [[nodiscard]] std::string_view peekMemberText(std::string_view key);
 
   // Whether the value is null (then read).
   [[nodiscard]] bool takeNull();
@@ -198,16 +210,22 @@ class OMBRIX_API TextReader {
   // A string's contents (`at_` after its opening quote), escapes resolved into `scratch` when
   // there are any.
   [[nodiscard]] std::string_view readString(std::string& scratch);
+  // The rest of a string from its first escape (at `at_`), built in `scratch`.
+  [[nodiscard]] std::string_view readEscapedString(const char* start, std::string& scratch);
   // The UTF-8 sequence of more than one byte at `at_` in a string (anything else gives up).
   void skipMultiByteCharacter();
   [[nodiscard]] std::string_view readKey();
+  [[nodiscard]] Date readDateOfStrategy();
+  void rejectDuplicateKeysInValue();
 
   const char* at_;
   const char* end_;
+  DecodingOptions options_;
   std::size_t depth_ = 0;
   bool first_ = false;  // beginArray or beginObject came last
   std::string keyScratch_;
   std::string textScratch_;
+  std::string peekScratch_;
 };
 
 }  // namespace ombrix::json::detail

@@ -5,22 +5,28 @@
 #include <concepts>
 #include <cstddef>
 #include <cstdint>
+#include <functional>
+#include <iterator>
 #include <limits>
 #include <memory>
 #include <optional>
 #include <ranges>
 #include <string>
+#include <tuple>
 #include <type_traits>
 #include <utility>
+#include <variant>
 #include <vector>
 
 #include <boost/json/value.hpp>
 #include <boost/mp11/algorithm.hpp>
 
 #include "ombrix/json/decodable.hpp"
+#include "ombrix/json/detail/keys_in_json.hpp"
 #include "ombrix/json/detail/record_layout.hpp"
 #include "ombrix/json/detail/text_reader.hpp"
 #include "ombrix/json/detail/value_kind.hpp"
+#include "ombrix/json/tagged_variant.hpp"
 
 namespace ombrix::json::detail {
 
@@ -33,7 +39,7 @@ void readErased(TextReader& reader, void* target) {
 }
 
 template <class Record>
-struct RecordReadingOf {
+struct MemberReadersOf {
   using Layout = RecordLayout<Record>;
   template <std::size_t I>
   using Member = boost::mp11::mp_at_c<typename Layout::Members, Layout::declarationOrder[I]>;
@@ -54,44 +60,80 @@ struct RecordReadingOf {
   static void absent(void* record) {
     static_cast<Record*>(record)->*Member<I>::pointer = MemberType<I>{};
   }
+};
 
-  template <std::size_t I>
-  static constexpr std::string_view plainQuoted = [] {
-    constexpr std::size_t index = Layout::declarationOrder[I];
-    constexpr std::string_view quoted = Layout::template quotedKey<index>.view();
-    return quoted.size() == Layout::keys[index].size() + 2 ? quoted : std::string_view();
-  }();
-  // Up to 8 bytes of `text` from `at`, little-endian.
-  static constexpr std::uint64_t quotedWord(std::string_view text, std::size_t at) {
-    std::uint64_t word = 0;
-    for (std::size_t i = 0; i < 8 && at + i < text.size(); ++i) {
-      word |= std::uint64_t{static_cast<unsigned char>(text[at + i])} << (8 * i);
-    }
-    return word;
+// A record read with no member beside its own.
+struct NoTag {
+  static constexpr std::string_view key{};
+};
+// The tag member of a tagged variant's alternative (tagged_variant.hpp).
+template <class Variant>
+struct TagOf {
+  static constexpr std::string_view key = variantTagKey<Variant>;
+};
+
+// The text of a tag, read and left: the variant's reading has chosen the alternative by it.
+inline void readTag(TextReader& reader, void* /*record*/) {
+  std::string text;
+  reader.readText(text);
+}
+
+// Up to 8 bytes of `text` from `at`, little-endian.
+constexpr std::uint64_t quotedWord(std::string_view text, std::size_t at) {
+  std::uint64_t word = 0;
+  for (std::size_t i = 0; i < 8 && at + i < text.size(); ++i) {
+    word |= std::uint64_t{static_cast<unsigned char>(text[at + i])} << (8 * i);
   }
+  return word;
+}
+
+// A member's key, its quoted form when that needs no escapes, and how it is read.
+constexpr MemberReading memberReading(std::string_view key, std::string_view quoted, ReadInto read,
+                                      void (*absent)(void*), bool nullIsValue) {
+  const std::string_view plain = quoted.size() == key.size() + 2 ? quoted : std::string_view();
+  return {key,
+          KeyWords(key),
+          read,
+          absent,
+          nullIsValue,
+          plain,
+          quotedWord(plain, 0),
+          quotedWord(plain, plain.size() < 8 ? 0 : plain.size() - 8)};
+}
+
+// The reading of a record whose keys the JSON spells by `Strategy` (KeysInJSON), with the
+// member `Tag` names last when it names one; the members' functions are the same for every
+// strategy.
+template <class Record, KeyStrategy Strategy, class Tag = NoTag>
+struct RecordReadingOf {
+  using Readers = MemberReadersOf<Record>;
+  using Layout = RecordLayout<Record>;
+  using Keys = KeysInJSON<Record, Strategy>;
+  static constexpr std::size_t tagCount = Tag::key.empty() ? 0 : 1;
+  static constexpr auto quotedTag = quoted<quotedLength(Tag::key)>(Tag::key);
 
   template <std::size_t I>
   static constexpr MemberReading member() {
-    using Value = MemberType<I>;
-    constexpr std::string_view key = Layout::keys[Layout::declarationOrder[I]];
-    return {key,
-            KeyWords(key),
-            &read<I>,
-            isNullable<Value> ? &absent<I> : nullptr,
-            isNullable<Value> || HasOwnDecoding<Value> || valueKind<Value> == ValueKind::null,
-            plainQuoted<I>,
-            quotedWord(plainQuoted<I>, 0),
-            quotedWord(plainQuoted<I>, plainQuoted<I>.size() < 8 ? 0 : plainQuoted<I>.size() - 8)};
+    using Value = typename Readers::template MemberType<I>;
+    constexpr std::size_t index = Layout::declarationOrder[I];
+    return memberReading(Keys::keys[index], Keys::template quotedKey<index>.view(),
+                         &Readers::template read<I>,
+                         isNullable<Value> ? &Readers::template absent<I> : nullptr,
+                         isNullable<Value> || HasOwnDecoding<Value> || nullIsAValue<Value>);
   }
 
   static constexpr auto members = []<std::size_t... I>(std::index_sequence<I...>) {
-    return std::array<MemberReading, sizeof...(I)>{member<I>()...};
+    if constexpr (tagCount == 0) {
+      return std::array<MemberReading, sizeof...(I)>{member<I>()...};
+    } else {
+      return std::array<MemberReading, sizeof...(I) + 1>{
+          member<I>()..., memberReading(Tag::key, quotedTag.view(), &readTag, nullptr, false)};
+    }
   }(std::make_index_sequence<Layout::codedCount>{});
 
   static constexpr auto keySlots = [] {
-    std::array<std::string_view, Layout::codedCount> keys{};
-    for (std::size_t i = 0; i < keys.size(); ++i)
-      keys[i] = Layout::keys[Layout::declarationOrder[i]];
+    std::array<std::string_view, members.size()> keys{};
+    for (std::size_t i = 0; i < keys.size(); ++i) keys[i] = members[i].key;
     return findKeySlots(keys);
   }();
   static constexpr auto slots = [] {
@@ -102,6 +144,30 @@ struct RecordReadingOf {
 
   static constexpr RecordReading reading{members, slots, keySlots.seed};
 };
+
+template <class Record, class Tag = NoTag>
+inline constexpr std::array<const RecordReading*, 3> recordReadings = {
+    &RecordReadingOf<Record, KeyStrategy::useCodingKeys, Tag>::reading,
+    &RecordReadingOf<Record, KeyStrategy::snakeCase, Tag>::reading,
+    &RecordReadingOf<Record, KeyStrategy::camelCase, Tag>::reading};
+
+// The record of `Variant`'s alternative that the object's tag names, read (the alternatives'
+// tables know the tag as a member of theirs).
+template <class Variant>
+void readTaggedVariant(TextReader& reader, Variant& target) {
+  const std::string_view caseName = reader.peekMemberText(variantTagKey<Variant>);
+  const auto strategy = static_cast<std::size_t>(reader.options().keys);
+  const bool known = [&]<std::size_t... I>(std::index_sequence<I...>) {
+    return (
+        (caseName == std::variant_alternative_t<I, Variant>::caseName &&
+         (reader.readRecord(
+              &target.template emplace<I>(),
+              *recordReadings<std::variant_alternative_t<I, Variant>, TagOf<Variant>>[strategy]),
+          true)) ||
+        ...);
+  }(std::make_index_sequence<std::variant_size_v<Variant>>{});
+  if (!known) TextReader::giveUp();  // the tree words it
+}
 
 // A value is read into a default-constructed one; the tree is read for a type that has none.
 template <class T>
@@ -145,6 +211,22 @@ void readVector(TextReader& reader, std::vector<Element>& target) {
   } while (reader.nextElement());
 }
 
+// Whether map key `a` sorts before `b`: std::less by its own short loop (map keys are short; a
+// call of memcmp costs more than comparing them).
+template <class Compare, class Key>
+bool sortsBefore(const Compare& compare, const Key& a, const Key& b) {
+  if constexpr (std::same_as<Key, std::string> && (std::same_as<Compare, std::less<std::string>> ||
+                                                   std::same_as<Compare, std::less<>>)) {
+    const std::size_t common = std::min(a.size(), b.size());
+    for (std::size_t i = 0; i < common; ++i) {
+      if (a[i] != b[i]) return static_cast<unsigned char>(a[i]) < static_cast<unsigned char>(b[i]);
+    }
+    return a.size() < b.size();
+  } else {
+    return compare(a, b);
+  }
+}
+
 template <class T>
 void readInto(TextReader& reader, T& target) {
   constexpr ValueKind kind = valueKind<T>;
@@ -173,6 +255,8 @@ void readInto(TextReader& reader, T& target) {
     reader.readData(target);
   } else if constexpr (kind == ValueKind::uuid) {
     target = reader.readUUID();
+  } else if constexpr (kind == ValueKind::anyJSON) {
+    target = reader.readTree();
   } else if constexpr (kind == ValueKind::nullable) {
     using Inner = std::remove_cvref_t<decltype(*target)>;
     if (reader.takeNull()) {
@@ -193,17 +277,28 @@ void readInto(TextReader& reader, T& target) {
       target = std::move(value);
     }
   } else if constexpr (kind == ValueKind::map) {
-    static_assert(std::same_as<typename T::key_type, std::string>,
-                  "ombrix::json decodes map keys into std::string");
     requireDefaultConstructible<typename T::mapped_type>();
     target.clear();
     reader.beginObject();
     std::string_view key;
     while (reader.nextKey(key)) {
-      // Keys mostly come in order (the encoder sorts them): the end is tried first.
-      const std::size_t size = target.size();
-      const auto at = target.try_emplace(target.end(), std::string(key));
-      if (target.size() == size) TextReader::giveUp();  // a duplicate key: the tree decides
+      auto ownKey = mapKeyOf<typename T::key_type>(key);
+      typename T::iterator at;
+      bool inserted = false;
+      if constexpr (requires { target.key_comp(); }) {
+        // Keys mostly come in order (the encoder sorts them): a key after the last one is put
+        // at the end with one comparison (a hint alone costs the map three or four).
+        if (target.empty() ||
+            sortsBefore(target.key_comp(), std::prev(target.end())->first, ownKey)) {
+          at = target.emplace_hint(target.end(), std::piecewise_construct,
+                                   std::forward_as_tuple(std::move(ownKey)), std::tuple<>());
+          inserted = true;
+        }
+      }
+      if (!inserted) {
+        std::tie(at, inserted) = target.try_emplace(std::move(ownKey));
+        if (!inserted) TextReader::giveUp();  // a duplicate key: the tree decides
+      }
       readInto(reader, at->second);
     }
   } else if constexpr (kind == ValueKind::sequence) {
@@ -238,8 +333,10 @@ void readInto(TextReader& reader, T& target) {
         }
       }
     }
+  } else if constexpr (kind == ValueKind::taggedVariant) {
+    readTaggedVariant(reader, target);
   } else if constexpr (kind == ValueKind::record) {
-    reader.readRecord(&target, RecordReadingOf<T>::reading);
+    reader.readRecord(&target, *recordReadings<T>[static_cast<std::size_t>(reader.options().keys)]);
   } else {
     static_assert(alwaysFalse<T>, "ombrix::json cannot decode this type");
   }

@@ -11,9 +11,11 @@
 #include <string_view>
 #include <type_traits>
 
+#include <boost/json/fwd.hpp>
 #include <boost/uuid/uuid.hpp>
 
 #include "ombrix/detail/character_type.hpp"
+#include "ombrix/json/tagged_variant.hpp"
 #include "ombrix/reflect/described.hpp"
 #include "ombrix/values/data.hpp"
 #include "ombrix/values/date.hpp"
@@ -23,20 +25,22 @@ namespace ombrix::json::detail {
 
 enum class ValueKind {
   unsupported,
-  null,      // std::nullptr_t
-  boolean,   // bool
-  integer,   // the integral types but bool and the character types (std::int8_t and
-             // std::uint8_t, being signed and unsigned char, are numbers)
-  floating,  // float, double
-  text,      // std::string, std::string_view (UTF-8)
-  date,      // seconds since 2001-01-01T00:00:00Z
-  data,      // Base64 text
-  uuid,      // canonical upper-case text
-  nullable,  // std::optional, MayBeAbsent, std::shared_ptr, std::unique_ptr: left out of
-             // objects when absent, null elsewhere (arrays, maps)
-  map,       // a map with text keys: an object
-  sequence,  // any other range (sequences and sets): an array
-  record,    // a described record: an object keyed by its coding keys
+  null,           // std::nullptr_t
+  boolean,        // bool
+  integer,        // the integral types but bool and the character types (std::int8_t and
+                  // std::uint8_t, being signed and unsigned char, are numbers)
+  floating,       // float, double
+  text,           // std::string, std::string_view (UTF-8)
+  date,           // seconds since 2001-01-01T00:00:00Z
+  data,           // Base64 text
+  uuid,           // canonical upper-case text
+  anyJSON,        // boost::json::value: any JSON, as it stands (null included)
+  nullable,       // std::optional, MayBeAbsent, std::shared_ptr, std::unique_ptr: left out of
+                  // objects when absent, null elsewhere (arrays, maps)
+  map,            // a map with text or integer keys: an object (an integer key as its decimal text)
+  sequence,       // any other range (sequences and sets): an array
+  record,         // a described record: an object keyed by its coding keys
+  taggedVariant,  // a variant of described records chosen by a tag member (tagged_variant.hpp)
 };
 
 template <class>
@@ -65,12 +69,21 @@ concept MapType = std::ranges::range<T> && requires {
   typename T::mapped_type;
 };
 
+// The integers a map may be keyed by (bool and the character types are not numbers here).
+template <class T>
+concept IntegerKey =
+    std::integral<T> && !std::same_as<T, bool> && !ombrix::detail::CharacterType<T>;
+
+template <class T>
+concept MapKey = TextType<T> || IntegerKey<T>;
+
 // A map whose iteration already is the byte order of its UTF-8 keys (std::less on text
 // compares as unsigned bytes), so sorting it costs nothing.
 template <class T>
-concept ByteOrderedMap = MapType<T> && requires { typename T::key_compare; } &&
-                         (std::same_as<typename T::key_compare, std::less<typename T::key_type>> ||
-                          std::same_as<typename T::key_compare, std::less<>>);
+concept ByteOrderedMap =
+    MapType<T> && TextType<typename T::key_type> && requires { typename T::key_compare; } &&
+    (std::same_as<typename T::key_compare, std::less<typename T::key_type>> ||
+     std::same_as<typename T::key_compare, std::less<>>);
 
 template <class T>
 consteval ValueKind valueKindOf() {
@@ -92,10 +105,14 @@ consteval ValueKind valueKindOf() {
     return ValueKind::data;
   else if constexpr (std::same_as<T, boost::uuids::uuid>)
     return ValueKind::uuid;
+  else if constexpr (std::same_as<T, boost::json::value>)
+    return ValueKind::anyJSON;
   else if constexpr (isNullable<T>)
     return ValueKind::nullable;
+  else if constexpr (isTaggedVariant<T>)
+    return ValueKind::taggedVariant;
   else if constexpr (MapType<T>) {
-    return TextType<typename T::key_type> ? ValueKind::map : ValueKind::unsupported;
+    return MapKey<typename T::key_type> ? ValueKind::map : ValueKind::unsupported;
   } else if constexpr (std::ranges::input_range<T>)
     return ValueKind::sequence;
   else if constexpr (DescribedRecord<T>)

@@ -1,14 +1,20 @@
 #pragma once
 // The one walk over an encodable value: the dispatch over the kinds of value, the members of
 // records, the depth limit and the coding path. Sinks (value_sink.hpp) receive what it finds.
+#include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
+#include <iterator>
 #include <ranges>
 #include <string>
 #include <string_view>
 #include <type_traits>
 #include <utility>
+#include <variant>
+
+#include <boost/json/kind.hpp>
 
 #include "ombrix/detail/utf8.hpp"
 #include "ombrix/json/detail/coding_steps.hpp"
@@ -49,6 +55,25 @@ inline constexpr bool isFramedSink = requires { requires Sink::framed; };
 inline constexpr struct KeysInByteOrder {
 } keysInByteOrder;
 
+// A map key as its JSON text: text as it stands, an integer in decimal.
+template <class Key>
+class MapKeyText {
+ public:
+  explicit MapKeyText(const Key& key) noexcept {
+    if constexpr (IntegerKey<Key>) {
+      text_ = {digits_, static_cast<std::size_t>(
+                            std::to_chars(digits_, std::end(digits_), key).ptr - digits_)};
+    } else {
+      text_ = key;
+    }
+  }
+  [[nodiscard]] std::string_view view() const noexcept { return text_; }
+
+ private:
+  std::string_view text_;
+  char digits_[IntegerKey<Key> ? 24 : 1];
+};
+
 inline void checkText(std::string_view text) {
   if (const std::size_t offset = ombrix::detail::firstInvalidUTF8(text);
       offset != std::string_view::npos) {
@@ -66,6 +91,7 @@ consteval bool isScalarValue() {
     return isScalarValue<std::remove_cvref_t<decltype(*std::declval<const T&>())>>();
   } else {
     return kind != ValueKind::record && kind != ValueKind::sequence && kind != ValueKind::map &&
+           kind != ValueKind::anyJSON && kind != ValueKind::taggedVariant &&
            kind != ValueKind::unsupported;
   }
 }
@@ -128,6 +154,10 @@ class Walk {
       }
     } else if constexpr (kind == ValueKind::map) {
       map(value);
+    } else if constexpr (kind == ValueKind::anyJSON) {
+      anyJSON(value);
+    } else if constexpr (kind == ValueKind::taggedVariant) {
+      taggedVariant(value);
     } else if constexpr (kind == ValueKind::nullable) {
       if (value) {
         visit(*value);
@@ -170,9 +200,9 @@ class Walk {
       sink.uuid(value);
     } else {
       static_assert(!MapType<T>,
-                    "ombrix: give this map text keys (std::string), or its own encoding through a "
-                    "friend encodeJSON(ombrix::json::Encoder&, const T&): a map is written as a "
-                    "JSON object");
+                    "ombrix: give this map text keys (std::string) or integer keys, or its own "
+                    "encoding through a friend encodeJSON(ombrix::json::Encoder&, const T&): a map "
+                    "is written as a JSON object");
       static_assert(MapType<T> || ombrix::detail::CharacterType<T>,
                     "ombrix: describe this type with BOOST_DESCRIBE_STRUCT, or give it a friend "
                     "encodeJSON(ombrix::json::Encoder&, const T&): the encoder cannot write it");
@@ -335,13 +365,15 @@ class Walk {
       sink.beginObject(map.size());
     }
     bool first = true;
-    for (const auto& [key, mapped] : map) {
+    for (const auto& [mapKey, mapped] : map) {
+      const MapKeyText keyText(mapKey);
+      const std::string_view key = keyText.view();
       atKey<EncodingFailure>(key, [&] {
         if constexpr (!sinkValidatesText<Sink>) checkText(key);
         if constexpr (inOrder) {
-          sink.key(std::string_view(key), first, keysInByteOrder);
+          sink.key(key, first, keysInByteOrder);
         } else {
-          sink.key(std::string_view(key), first);
+          sink.key(key, first);
         }
         first = false;
         if constexpr (isScalarValue<Mapped>() && valueKind<Mapped> != ValueKind::nullable) {
@@ -357,6 +389,112 @@ class Walk {
       sink.endObject(first);
     }
     --depth_;
+  }
+
+  // The alternative's object with its tag, handed on as a map's (a sorting sink sorts it).
+  template <class Variant>
+  void taggedVariant(const Variant& variant) {
+    if (variant.valueless_by_exception()) {
+      raiseEncodingFailure(EncoderErrc::invalidValue, "the variant holds no alternative");
+    }
+    constexpr std::string_view tag = variantTagKey<Variant>;
+    enterLevel(depth_);
+    auto&& sink = frame();
+    std::visit(
+        [&]<class Alternative>(const Alternative& alternative) {
+          using Layout = RecordLayout<Alternative>;
+          sink.beginObject(1 + Layout::codedCount);  // at most
+          static_assert(std::ranges::find(Layout::keys, tag) == Layout::keys.end(),
+                        "ombrix: give this variant's tag a key none of its alternatives' members "
+                        "has (ombrix::json::variantTagKey): the tag is written beside them");
+          static_assert(Layout::keysAreUTF8,
+                        "ombrix: give this record's coding keys valid UTF-8 texts: one of them is "
+                        "not");
+          atKey<EncodingFailure>(tag, [&] {
+            sink.key(tag, true);
+            sink.text(Alternative::caseName);
+          });
+          [&]<std::size_t... I>(std::index_sequence<I...>) {
+            (objectMember<CodedMember<Alternative, Layout::declarationOrder[I]>>(sink, alternative),
+             ...);
+          }(std::make_index_sequence<Layout::codedCount>{});
+        },
+        variant);
+    sink.endObject(false);
+    --depth_;
+  }
+  // A record's member as a member of an object of run-time keys.
+  template <class Member, class Frame, class Record>
+  void objectMember(Frame& sink, const Record& record) {
+    const auto& value = record.*Member::Descriptor::pointer;
+    if constexpr (isNullable<typename Member::Value>) {
+      if (!value) return;
+    }
+    atKey<EncodingFailure>(Member::key, [&] {
+      sink.key(Member::key, false);
+      descend(sink, [&] { visit(value); });
+    });
+  }
+
+  // Any JSON, handed on as the sink's values (its objects as maps, so a sorting sink sorts
+  // them); a template only so that boost::json::value is complete where it is used.
+  template <class Json>
+  void anyJSON(const Json& json) {
+    auto&& sink = frame();
+    switch (json.kind()) {
+      case boost::json::kind::null: sink.null(); return;
+      case boost::json::kind::bool_: sink.boolean(json.get_bool()); return;
+      case boost::json::kind::int64: sink.integer(json.get_int64()); return;
+      case boost::json::kind::uint64:
+        if (json.get_uint64() <= static_cast<std::uint64_t>(INT64_MAX)) {
+          sink.integer(static_cast<std::int64_t>(json.get_uint64()));
+        } else {
+          sink.integer(json.get_uint64());
+        }
+        return;
+      case boost::json::kind::double_:
+        checkScalar(json.get_double());
+        sink.number(json.get_double());
+        return;
+      case boost::json::kind::string: {
+        const std::string_view text = json.get_string();
+        checkScalar(text);
+        sink.text(text);
+        return;
+      }
+      case boost::json::kind::array: {
+        enterLevel(depth_);
+        const auto& array = json.get_array();
+        sink.beginArray(array.size());
+        for (std::size_t index = 0; index < array.size(); ++index) {
+          atIndex<EncodingFailure>(index, [&] {
+            sink.element(index);
+            descend(sink, [&] { anyJSON(array[index]); });
+          });
+        }
+        sink.endArray(array.empty());
+        --depth_;
+        return;
+      }
+      case boost::json::kind::object: {
+        enterLevel(depth_);
+        const auto& object = json.get_object();
+        sink.beginObject(object.size());
+        bool first = true;
+        for (const auto& member : object) {
+          const std::string_view key = member.key();
+          atKey<EncodingFailure>(key, [&] {
+            if constexpr (!sinkValidatesText<Sink>) checkText(key);
+            sink.key(key, first);
+            first = false;
+            descend(sink, [&] { anyJSON(member.value()); });
+          });
+        }
+        sink.endObject(first);
+        --depth_;
+        return;
+      }
+    }
   }
 
   // Each function reads sink_ once, into its frame or a local reference: a reference member

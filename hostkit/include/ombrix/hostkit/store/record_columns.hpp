@@ -19,6 +19,7 @@
 //   Data                      BLOB, its bytes (where the dictionary holds their Base64)
 //   absent optionals          NULL
 //   lists, maps, records      TEXT holding their compact JSON (json::encode of the member)
+//   any JSON                  TEXT holding its compact JSON, whatever its kind
 //   a type's own encoding     as its JSON value would be: a scalar as above, else JSON TEXT
 //
 // The values go to a ColumnSink, so that the same pass binds a statement or, in tests, lists
@@ -219,6 +220,12 @@ class ColumnBinder {
       column_ = Member::key;
       encodeNested_ = &encodeMember<Member>;
       lastingText_ = lastingTextOf(root_.*Member::Descriptor::pointer);
+      if constexpr (holdsAnyJSON<typename Member::Value>) {
+        // Any JSON is kept as its text, a scalar too, so that it reads back as the same kind.
+        ++depth_;
+        close();
+        parameter_ = 0;  // what the walk hands of it next is inside the value bound
+      }
     }
   }
   template <class Record>
@@ -261,6 +268,9 @@ class ColumnBinder {
     return text ? &*text : nullptr;
   }
   static const std::string* lastingTextOf(const auto& /*other*/) { return nullptr; }
+  template <class Value>
+  static constexpr bool holdsAnyJSON = std::same_as<Value, boost::json::value> ||
+                                       std::same_as<Value, std::optional<boost::json::value>>;
 
   void close() {
     --depth_;

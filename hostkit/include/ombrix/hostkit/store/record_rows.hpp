@@ -8,6 +8,7 @@
 //   text                      TEXT
 //   Date                      an INTEGER or a REAL: seconds since 2001-01-01T00:00:00Z
 //   Data                      a BLOB, its bytes
+//   any JSON                  TEXT, its JSON
 //   NULL                      an absent optional; a non-optional member keeps its default
 //                             value (a column that a migration added after the row was written)
 //   optionals                 anything but NULL is read as the value
@@ -214,6 +215,13 @@ void readPresent(const SqliteStatement& row, int column, SqliteValue value, Sqli
     const double seconds = value.real();
     if (!isDateInRange(seconds)) raiseColumnKind(row, column, "seconds within a date's range");
     member = dateFromSecondsSinceReferenceDate(seconds);
+  } else if constexpr (std::same_as<M, boost::json::value>) {
+    if (type != SqliteType::text) raiseColumnKind(row, column, "TEXT");
+    try {
+      member = json::parse(value.text());
+    } catch (const std::exception& error) {
+      raiseUndecodableColumn(error, row.columnName(column));
+    }
   } else if constexpr (std::same_as<M, Data>) {
     if (type != SqliteType::blob) raiseColumnKind(row, column, "a BLOB");
     const auto bytes = value.blob();
