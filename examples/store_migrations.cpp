@@ -1,4 +1,4 @@
-// The host kit's SQLite store over an application's life (quoted in the README): a table kept
+// The host kit's SQLite store over an application's life (quoted in docs/host-kit.md): a table kept
 // in step with its record, an explicit migration step, and the queries a sync client needs.
 #include <cstdint>
 #include <filesystem>

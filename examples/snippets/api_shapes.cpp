@@ -1,4 +1,4 @@
-// The README's example of JSON as other APIs send it: camelCase keys and ISO 8601 dates read
+// The example of JSON as other APIs send it (docs/json.md): camelCase keys and ISO 8601 dates read
 // into a record of snake_case keys, a payload chosen by its `type` member, a member of any
 // JSON, a map keyed by integers and strict decoding.
 #include <cstdint>

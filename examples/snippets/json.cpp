@@ -1,4 +1,4 @@
-// The README's JSON example: a record encoded, read back, turned into a Boost.JSON value, and
+// The JSON example (docs/json.md): a record encoded, read back, turned into a Boost.JSON value, and
 // the error of a value that JSON cannot hold.
 #include <iostream>
 #include <limits>

@@ -1,4 +1,5 @@
-// The README's platform services: a notification with user info, and a defaults file.
+// The platform services (README, docs/platform.md): a notification with user info, and a
+// defaults file.
 #include <any>
 #include <chrono>
 #include <cstdint>

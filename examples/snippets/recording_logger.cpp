@@ -1,5 +1,6 @@
-// The README's host-kit logger: the recording logger installed as the active logger, its entries
-// streamed to a JSON Lines file and the console, and the log's report page.
+// The host kit's logger (README, docs/host-kit.md): the recording logger installed as the
+// active logger, its entries streamed to a JSON Lines file and the console, and the log's report
+// page.
 #include <algorithm>
 #include <filesystem>
 #include <memory>

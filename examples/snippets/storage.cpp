@@ -1,5 +1,5 @@
-// The README's storage example: the names, statement, values and columns the library derives
-// for a keyed record (HostApp::UserProfile, examples/host_app/models.hpp).
+// The storage example (README, docs/storage.md): the names, statement, values and columns the
+// library derives for a keyed record (HostApp::UserProfile, examples/host_app/models.hpp).
 #include <optional>
 #include <string>
 #include <string_view>

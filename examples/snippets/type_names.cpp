@@ -1,4 +1,4 @@
-// The README's type names: derived from the compiler, or overridden by one constant.
+// Type names (docs/records.md): derived from the compiler, or overridden by one constant.
 #include <string_view>
 
 #include "ombrix/reflect/type_name.hpp"

@@ -1,5 +1,5 @@
-// The README's own logger and its logging calls: a logger that prints one line per entry and
-// publishes each entry on its stream, installed as the active logger.
+// A logger of one's own and its logging calls (docs/logging.md): a logger that prints one line
+// per entry and publishes each entry on its stream, installed as the active logger.
 #include <chrono>
 #include <cstdint>
 #include <exception>
