@@ -1,5 +1,6 @@
-// A record as an application writes it, described once and nothing more: decoded, logged,
-// reported and kept in a real SQLite file.
+// A record as an application writes it, described once and nothing more: read from an API's
+// camelCase JSON with ISO 8601 dates, logged, reported and kept in snake_case columns of a real
+// SQLite file.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -60,21 +61,28 @@ inline std::size_t hashValue(const Order& order) { return ombrix::DescribedHash{
 
 namespace {
 
+// As the shop's API sends it: camelCase keys (the columns are snake case) and ISO 8601 dates.
 constexpr std::string_view orderJSON = R"({
-  "id": 42, "widget_type": "receipt", "action_key": "open", "updated_at": 700000000,
-  "line_items": [{"sku": "kettle", "quantity": 2, "unitPrice": 19.5}, {"sku": "mug", "quantity": 1}],
-  "gift_address": {"city": "Lyon"},
-  "attributes": {"channel": "app", "coupon": "SPRING"},
+  "id": 42, "widgetType": "receipt", "actionKey": "open", "updatedAt": "2023-03-08T20:26:40Z",
+  "lineItems": [{"sku": "kettle", "quantity": 2, "unitPrice": 19.5}, {"sku": "mug", "quantity": 1}],
+  "giftAddress": {"city": "Lyon"},
+  "attributes": {"channel": "app", "couponCode": "SPRING"},
   "tags": ["gift", "express"],
-  "placed_at": 699999000.25,
+  "placedAt": "2023-03-08T22:10:00.25+02:00",
   "public": true
 })";
+constexpr ombrix::json::DecodingOptions shopAPI{.keys = ombrix::json::KeyStrategy::camelCase,
+                                                .dates = ombrix::json::DateStrategy::iso8601};
 
 TEST(DescribedRecordEndToEnd, DecodesLogsReportsAndRoundTripsThroughTheStore) {
   static_assert(ombrix::LoggableResponse<Shop::Order>);
   static_assert(ombrix::KeyedDatabaseStorable<Shop::Order>);
-  const Shop::Order order = ombrix::json::decode<Shop::Order>(orderJSON);
+  const Shop::Order order = ombrix::json::decode<Shop::Order>(orderJSON, shopAPI);
   ASSERT_EQ(order.lineItems.size(), 2U);
+  EXPECT_EQ(ombrix::secondsSinceReferenceDate(*order.updatedAt), 700000000.0);
+  EXPECT_EQ(ombrix::secondsSinceReferenceDate(order.placedAt), 699999000.25);
+  // Map keys are data: the key strategy leaves them as the API wrote them.
+  EXPECT_EQ(order.attributes.at("couponCode"), "SPRING");
   EXPECT_EQ(order.giftAddress->city, "Lyon");
   EXPECT_TRUE(order.isPublic);
   EXPECT_EQ(order.tags, (std::set<std::string>{"express", "gift"}));
@@ -107,6 +115,13 @@ TEST(DescribedRecordEndToEnd, DecodesLogsReportsAndRoundTripsThroughTheStore) {
     ombrix::hostkit::SqliteStore store(path);
     store.createTable<Shop::Order>();
     store.upsert(std::vector<Shop::Order>{order, cancelled});
+    std::vector<std::string> columns;
+    for (const auto& row : store.rows("SELECT name FROM pragma_table_info('orders')")) {
+      columns.emplace_back(row.at("name").as_string());
+    }
+    EXPECT_EQ(columns, (std::vector<std::string>{"id", "widget_type", "action_key", "updated_at",
+                                                 "line_items", "gift_address", "attributes", "tags",
+                                                 "placed_at", "public", "cancel_reason"}));
   }
   ombrix::hostkit::SqliteStore reopened(path);
   std::vector<Shop::Order> back = reopened.all<Shop::Order>();
