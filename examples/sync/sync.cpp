@@ -247,11 +247,6 @@ void openLogFile(std::optional<ombrix::hostkit::JSONLinesFileSink>& logFile,
   }
 }
 
-std::uint64_t entryCount(const ombrix::hostkit::LogSnapshot& snapshot) {
-  return snapshot.errors.size() + snapshot.infos.size() + snapshot.warnings.size() +
-         snapshot.apiResponses.size();
-}
-
 // Counts the warnings and errors as they are logged, keeping the first few warnings' lines.
 class LoggedCounts {
  public:
@@ -316,7 +311,7 @@ std::optional<std::string> writeReport(const ombrix::hostkit::RecordingDTODataSo
                                        const SyncOptions& options, SyncSummary& summary) {
   try {
     const ombrix::hostkit::LogSnapshot snapshot = logger.snapshot();
-    summary.reportEntries = entryCount(snapshot);
+    summary.reportEntries = snapshot.entryCount();
     summary.loggedEntries = summary.reportEntries + snapshot.dropped.total();
     ombrix::hostkit::writeLogReportFile(snapshot, options.report);  // written as it goes
     summary.missingFields = ombrix::hostkit::tallyMissingFields(snapshot);
