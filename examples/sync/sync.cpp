@@ -333,7 +333,6 @@ SyncSummary runSync(const SyncOptions& options, std::ostream* progressStream) {
   // leaves the database as it was.
   std::vector<Response> responses;
   if (!options.url) summary.decode = timed([&] { responses = readInput(options); });
-  summary.responses = responses.size();
 
   // The outputs are opened before anything is logged: a database that cannot be written or a
   // defaults file that cannot be read fails here.
@@ -360,7 +359,6 @@ SyncSummary runSync(const SyncOptions& options, std::ostream* progressStream) {
       try {
         fetched = fetchSyncPages(options, defaults);
         responses = std::move(fetched.responses);
-        summary.responses = responses.size();
         summary.pages = fetched.pages;
         summary.notModified = fetched.notModified;
       } catch (const ombrix::hostkit::HttpError&) {  // the client logged it where it happened
@@ -373,6 +371,7 @@ SyncSummary runSync(const SyncOptions& options, std::ostream* progressStream) {
       }
     });
   }
+  summary.responses = responses.size();
   active->logInfo("Sync started",
                   ombrix::InfoDetail::simple(std::to_string(responses.size()) + " responses"));
   summary.log = timed([&] {
