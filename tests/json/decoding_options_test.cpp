@@ -6,6 +6,8 @@
 #include <map>
 #include <optional>
 #include <string>
+#include <string_view>
+#include <variant>
 #include <vector>
 
 #include <boost/describe/class.hpp>
@@ -38,6 +40,24 @@ struct Reading {
   ombrix::Date takenAt;
 };
 BOOST_DESCRIBE_STRUCT(Reading, (), (sensorName, takenAt))
+
+// Keys whose byte order changes under snake case ('Z' < '_' < 'b').
+struct Ordering {
+  int aZ = 1;
+  int a_b = 2;
+};
+BOOST_DESCRIBE_STRUCT(Ordering, (), (aZ, a_b))
+
+struct Talk {
+  static constexpr std::string_view caseName = "talk";
+  std::string speakerName;
+};
+BOOST_DESCRIBE_STRUCT(Talk, (), (speakerName))
+
+struct Session {
+  std::variant<Talk> session_details;
+};
+BOOST_DESCRIBE_STRUCT(Session, (), (session_details))
 
 }  // namespace Feed
 
@@ -78,6 +98,38 @@ TEST(DecodingOptions, CamelCaseJSONIsReadIntoSnakeCaseKeys) {
                 R"({"event_id":"e2","starts_at":0,"venues":[],"ticket_tiers":{}})")
                 .event_id,
             "e2");
+}
+
+TEST(EncodingKeyStrategies, WriteTheKeysAsTheCallSpellsThemAndReadBack) {
+  Feed::Event event;
+  event.event_id = "e1";
+  event.venues = {{"Hall", std::nullopt}};
+  event.ticket_tiers = {{"early_bird", "9"}};
+  const std::string camel = ombrix::json::encode<KeyStrategy::camelCase>(event);
+  EXPECT_EQ(camel, R"({"eventId":"e1","startsAt":-978307200,"venues":[{"displayName":"Hall"}],)"
+                   R"("ticketTiers":{"early_bird":"9"}})");
+  const auto back = decodeBothWays<Feed::Event>(camel, {.keys = KeyStrategy::camelCase});
+  EXPECT_EQ(back.event_id, event.event_id);
+  EXPECT_EQ(back.venues.at(0).display_name, "Hall");
+  EXPECT_EQ(back.ticket_tiers, event.ticket_tiers);
+  // Sorted by the keys as written; the record's own keys elsewhere.
+  EXPECT_EQ(ombrix::json::encode<KeyStrategy::snakeCase>(Feed::Ordering{}, {.sortedKeys = true}),
+            R"({"a_b":2,"a_z":1})");
+  EXPECT_EQ(ombrix::json::encode(Feed::Ordering{}, {.sortedKeys = true}), R"({"aZ":1,"a_b":2})");
+  EXPECT_EQ(
+      ombrix::json::encode<KeyStrategy::snakeCase>(Feed::Reading{"t", {}}, {.prettyPrinted = true}),
+      "{\n  \"sensor_name\" : \"t\",\n  \"taken_at\" : -978307200\n}");
+  // The members of a tagged variant's alternative too, not its tag.
+  const Feed::Session session{Feed::Talk{"Ada"}};
+  const std::string sessionText = ombrix::json::encode<KeyStrategy::camelCase>(session);
+  EXPECT_EQ(sessionText, R"({"sessionDetails":{"type":"talk","speakerName":"Ada"}})");
+  EXPECT_EQ(ombrix::json::encode<KeyStrategy::snakeCase>(session, {.sortedKeys = true}),
+            R"({"session_details":{"speaker_name":"Ada","type":"talk"}})");
+  EXPECT_EQ(std::get<Feed::Talk>(
+                decodeBothWays<Feed::Session>(sessionText, {.keys = KeyStrategy::camelCase})
+                    .session_details)
+                .speakerName,
+            "Ada");
 }
 
 TEST(DecodingOptions, SnakeCaseJSONIsReadIntoCamelCaseKeys) {

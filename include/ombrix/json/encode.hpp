@@ -33,15 +33,25 @@ inline thread_local std::size_t lastEncodedSize[2] = {0, 0};
 
 }  // namespace detail
 
-template <Encodable T>
+// With the records' coding keys spelled by `Keys` for this call (a template argument, so that
+// the usual call compiles and runs as if there were none):
+//   std::string json = ombrix::json::encode<ombrix::json::KeyStrategy::camelCase>(order);
+// Keys of maps, and the keys a type with its own encoding writes, stay as they are.
+template <KeyStrategy Keys, Encodable T>
 [[nodiscard]] std::string encode(const T& value, EncodingOptions options = {}) {
   std::size_t& lastSize = detail::lastEncodedSize<T>[options.prettyPrinted ? 1 : 0];
   detail::OutputBuffer out(lastSize + lastSize / 8 + 32);
   detail::BuffersLease lease;
-  detail::reportingEncoderErrors(
-      [&] { detail::EncoderAccess::encodeInto(out, lease.buffers().runtime, value, options); });
+  detail::reportingEncoderErrors([&] {
+    detail::EncoderAccess::encodeInto<Keys>(out, lease.buffers().runtime, value, options);
+  });
   lastSize = std::min(out.size(), maxEncodingSizeHint);
   return std::move(out).takeFitting();
+}
+
+template <Encodable T>
+[[nodiscard]] std::string encode(const T& value, EncodingOptions options = {}) {
+  return encode<KeyStrategy::useCodingKeys>(value, options);
 }
 
 }  // namespace ombrix::json

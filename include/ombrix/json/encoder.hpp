@@ -56,7 +56,7 @@ class ObjectEncoder;
 
 namespace detail {
 struct WriterState;
-template <bool Pretty, bool Sorted>
+template <bool Pretty, bool Sorted, KeyStrategy Keys = KeyStrategy::useCodingKeys>
 class TextWriter;
 }  // namespace detail
 
@@ -88,7 +88,7 @@ class Encoder {
  private:
   friend class ArrayEncoder;
   friend class ObjectEncoder;
-  template <bool Pretty, bool Sorted>
+  template <bool Pretty, bool Sorted, KeyStrategy Keys>
   friend class detail::TextWriter;
 
   Encoder(detail::WriterState& state, std::size_t& depth) noexcept : state_(state), depth_(depth) {}

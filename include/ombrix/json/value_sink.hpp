@@ -73,6 +73,7 @@ inline constexpr std::size_t unknownSize = std::numeric_limits<std::size_t>::max
 // sink can prepare what it needs once per member (the text writer: its quoted key).
 template <class Record, std::size_t Index>
 struct CodedMember {
+  using RecordType = Record;
   using Layout = detail::RecordLayout<Record>;
   using Descriptor = boost::mp11::mp_at_c<typename Layout::Members, Index>;
   // The member's place among the record's described members (bases first, then its own, in

@@ -65,6 +65,18 @@ struct KeysInJSON {
   }();
   template <std::size_t I>
   static constexpr auto quotedKey = quoted<quotedLength(keys[I])>(keys[I]);
+  // The coded members in ascending byte order of these keys.
+  static constexpr auto sortedOrder = [] {
+    auto order = Layout::declarationOrder;
+    std::ranges::sort(order, [](std::size_t a, std::size_t b) { return keys[a] < keys[b]; });
+    return order;
+  }();
+  static constexpr bool keysAreDistinct = [] {
+    for (std::size_t i = 1; i < sortedOrder.size(); ++i) {
+      if (keys[sortedOrder[i - 1]] == keys[sortedOrder[i]]) return false;
+    }
+    return true;
+  }();
 };
 
 // The coding keys as they stand need no table of their own.
@@ -73,6 +85,8 @@ struct KeysInJSON<Record, KeyStrategy::useCodingKeys> {
   static constexpr auto keys = RecordLayout<Record>::keys;
   template <std::size_t I>
   static constexpr auto quotedKey = RecordLayout<Record>::template quotedKey<I>;
+  static constexpr auto sortedOrder = RecordLayout<Record>::sortedOrder;
+  static constexpr bool keysAreDistinct = RecordLayout<Record>::keysAreDistinct;
 };
 
 // Calls visit.template operator()<KeysInJSON<Record, strategy>>().

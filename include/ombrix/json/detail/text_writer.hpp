@@ -19,6 +19,7 @@
 #include "ombrix/json/detail/coding_steps.hpp"
 #include "ombrix/json/detail/encoding_buffers.hpp"
 #include "ombrix/json/detail/encoding_failure.hpp"
+#include "ombrix/json/detail/keys_in_json.hpp"
 #include "ombrix/json/detail/output_buffer.hpp"
 #include "ombrix/json/detail/value_text_writer.hpp"
 #include "ombrix/json/detail/value_writers.hpp"
@@ -46,20 +47,22 @@ concept BoundedScalar = valueKind<T> == ValueKind::boolean || valueKind<T> == Va
                         valueKind<T> == ValueKind::date || valueKind<T> == ValueKind::uuid;
 
 // A member's key as written: "key": compactly (after an optional comma), "key" : pretty.
-template <class Member, bool Pretty>
+template <class Member, bool Pretty, KeyStrategy Keys>
 inline constexpr auto preparedKey = [] {
-  constexpr const auto& quoted = Member::Layout::template quotedKey<Member::index>;
+  constexpr const auto& quoted =
+      KeysInJSON<typename Member::RecordType, Keys>::template quotedKey<Member::index>;
   ombrix::detail::FixedString<std::remove_cvref_t<decltype(quoted)>::capacity() + 3> text;
   text.append(quoted.view());
   text.append(Pretty ? " : " : ":");
   return text;
 }();
 
-template <bool Pretty, bool Sorted>
+template <bool Pretty, bool Sorted, KeyStrategy Keys>
 class TextWriter {
  public:
   static constexpr bool validatesText = true;  // while escaping, in the same scan
   static constexpr MemberOrder memberOrder = Sorted ? MemberOrder::sorted : MemberOrder::declared;
+  static constexpr KeyStrategy keyStrategy = Keys;
   // The cursor and indentation level are kept in the output buffer and the state between
   // writers; a writer holds its own copy while it writes (walk.hpp, framed sinks).
   static constexpr bool framed = true;
@@ -285,11 +288,11 @@ class TextWriter {
   // The comma (unless first), line break and key of a member.
   template <class Member>
   std::size_t keyRoom() const noexcept {
-    return separatorRoom() + preparedKey<Member, Pretty>.size();
+    return separatorRoom() + preparedKey<Member, Pretty, Keys>.size();
   }
   template <class Member>
   [[gnu::always_inline]] char* writeKey(char* cursor, bool first) const noexcept {
-    constexpr const auto& key = preparedKey<Member, Pretty>;
+    constexpr const auto& key = preparedKey<Member, Pretty, Keys>;
     cursor = writeSeparator(cursor, first);
     std::memcpy(cursor, key.chars, key.size());
     return cursor + key.size();
@@ -390,10 +393,10 @@ class TextWriter {
 };
 
 // Calls visit(writer) with the text writer of `state`'s options.
-template <class Visit>
+template <KeyStrategy Keys = KeyStrategy::useCodingKeys, class Visit>
 void withTextWriter(WriterState& state, Visit&& visit) {
   const auto run = [&]<bool Pretty, bool Sorted>() {
-    TextWriter<Pretty, Sorted> writer(state);
+    TextWriter<Pretty, Sorted, Keys> writer(state);
     visit(writer);
   };
   if (state.options.prettyPrinted) {
@@ -411,12 +414,12 @@ void withTextWriter(WriterState& state, Visit&& visit) {
 
 // The library's way in: encodes one value, appending its text to `out`.
 struct EncoderAccess {
-  template <class T>
+  template <KeyStrategy Keys = KeyStrategy::useCodingKeys, class T>
   static void encodeInto(OutputBuffer& out, RuntimeMembers& runtime, const T& value,
                          EncodingOptions options) {
     WriterState state{out, runtime, options};
     std::size_t depth = 0;
-    withTextWriter(state, [&](auto& writer) { Walk(writer, depth).value(value); });
+    withTextWriter<Keys>(state, [&](auto& writer) { Walk(writer, depth).value(value); });
   }
   template <class T>
   static void encodeInto(EncodingBuffers& buffers, const T& value, EncodingOptions options) {

@@ -20,6 +20,7 @@
 #include "ombrix/json/detail/coding_steps.hpp"
 #include "ombrix/json/detail/encoding_buffers.hpp"
 #include "ombrix/json/detail/encoding_failure.hpp"
+#include "ombrix/json/detail/keys_in_json.hpp"
 #include "ombrix/json/detail/record_layout.hpp"
 #include "ombrix/json/detail/value_kind.hpp"
 #include "ombrix/json/encodable.hpp"
@@ -41,6 +42,17 @@ namespace ombrix::json::detail {
 
 template <class Sink>
 inline constexpr bool sinkValidatesText = requires { requires Sink::validatesText; };
+
+// How a sink spells records' coding keys (the text writer of one json::encode call may spell
+// them by a KeyStrategy): the walk orders members by those keys.
+template <class Sink>
+consteval KeyStrategy keyStrategyOf() {
+  if constexpr (requires { Sink::keyStrategy; }) {
+    return Sink::keyStrategy;
+  } else {
+    return KeyStrategy::useCodingKeys;
+  }
+}
 
 // A framed sink (static constexpr bool framed = true) is written through a frame of its own
 // in each record, sequence and map: a local copy, sink.frame(), that takes the sink's state
@@ -255,8 +267,12 @@ class Walk {
                   "under one key");
     static_assert(Layout::keysAreUTF8,
                   "ombrix: give this record's coding keys valid UTF-8 texts: one of them is not");
+    using Keys = KeysInJSON<Record, keyStrategyOf<Sink>()>;
+    static_assert(Keys::keysAreDistinct,
+                  "ombrix: give two members of this record keys that stay different under the "
+                  "call's key strategy: they are coded under one key");
     constexpr const auto& order =
-        Sink::memberOrder == MemberOrder::sorted ? Layout::sortedOrder : Layout::declarationOrder;
+        Sink::memberOrder == MemberOrder::sorted ? Keys::sortedOrder : Layout::declarationOrder;
     enterLevel(depth_);
     auto&& sink = frame();
     sink.template beginRecord<Record>();
@@ -430,8 +446,9 @@ class Walk {
     if constexpr (isNullable<typename Member::Value>) {
       if (!value) return;
     }
-    atKey<EncodingFailure>(Member::key, [&] {
-      sink.key(Member::key, false);
+    constexpr std::string_view key = KeysInJSON<Record, keyStrategyOf<Sink>()>::keys[Member::index];
+    atKey<EncodingFailure>(key, [&] {
+      sink.key(key, false);
       descend(sink, [&] { visit(value); });
     });
   }
