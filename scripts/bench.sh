@@ -22,7 +22,8 @@ if [ "$repetitions" -lt 3 ]; then
 fi
 export OMBRIX_BENCH_GOALS="$PWD/bench/goals.txt"
 output=$(mktemp)
-trap 'rm -f "$output"' EXIT
+sync_work=$(mktemp -d)
+trap 'rm -f "$output"; rm -rf "$sync_work"' EXIT
 status=0
 for program in build/release/bench/*_bench; do
   echo "=== $(basename "$program") ==="
@@ -37,8 +38,6 @@ done
 # comes from the entries the logger keeps, so the peak stays bounded whatever the log's size.
 echo "=== sync_1m_memory ==="
 sync_program=$PWD/build/release/bench/sync_example/ombrix_sync
-sync_work=$(mktemp -d)
-trap 'rm -f "$output"; rm -rf "$sync_work"' EXIT
 if (cd "$sync_work" && /usr/bin/time -v "$sync_program" --generate 1000000 >summary.txt 2>time.txt); then
   peak_kib=$(awk -F': ' '/Maximum resident set size/ {print $2}' "$sync_work/time.txt")
   echo "peak resident set size: $peak_kib KiB"

@@ -6,6 +6,11 @@
 #   bash scripts/demo.sh                 # over HTTP from the local backend
 #   bash scripts/demo.sh --input FILE    # from a responses file, no backend
 set -euo pipefail
+if [ $# -ne 0 ] && { [ "$1" != "--input" ] || [ $# -ne 2 ]; }; then
+  echo "usage: bash scripts/demo.sh [--input FILE]" >&2
+  exit 2
+fi
+input=${2:+$(realpath "$2")}  # named from where the script was run
 cd "$(dirname "$0")/.."
 bash scripts/setup.sh
 cmake --preset debug >/dev/null
@@ -16,9 +21,7 @@ here=$(pwd)
 outputs=(--db "$here/sync.sqlite" --log "$here/sync-log.jsonl" --report "$here/sync-report.html"
   --defaults "$here/sync.defaults")
 
-if [ "${1:-}" = "--input" ]; then
-  [ $# -eq 2 ] || { echo "usage: bash scripts/demo.sh [--input FILE]" >&2; exit 2; }
-  input=$(cd "$OLDPWD" && realpath "$2")
+if [ -n "$input" ]; then
   ../debug/examples/sync/ombrix_sync --input "$input" "${outputs[@]}"
 else
   rm -f backend.port

@@ -15,6 +15,7 @@
 #include "ombrix/json/decoder_error.hpp"
 #include "ombrix/json/encode.hpp"
 #include "ombrix/json/parse.hpp"
+#include "ombrix/json/text_location.hpp"
 
 namespace Sync {
 
@@ -23,25 +24,18 @@ namespace {
 // The types a file may name, in the order of Response's alternatives.
 constexpr std::string_view typeNames[] = {"article", "product", "promotion"};
 
-// "<file>:<line>:<column>" of a byte offset (lines and columns count from 1, columns in bytes).
-std::string place(std::string_view text, std::string_view file, std::size_t offset) {
-  offset = std::min(offset, text.size());
-  const std::string_view before = text.substr(0, offset);
-  const std::size_t line = 1 + static_cast<std::size_t>(std::ranges::count(before, '\n'));
-  const std::size_t lineStart = before.rfind('\n');
-  const std::size_t column = offset - (lineStart == std::string_view::npos ? 0 : lineStart + 1) + 1;
-  return std::string(file) + ":" + std::to_string(line) + ":" + std::to_string(column);
-}
-
-// The parser's message is "JSON parsing failed at line <l>, column <c>: <reason>".
+// The parser's message is "JSON parsing failed at line <l>, column <c>: <reason>"; the place is
+// named as a compiler names one, "<file>:<line>:<column>", where the parser located it.
 [[noreturn]] void raiseParseError(const ombrix::json::ParseError& error, std::string_view text,
                                   std::string_view file) {
   const std::string_view message = error.what();
   const std::size_t colon = message.find(": ");
   const std::string_view reason =
       colon == std::string_view::npos ? message : message.substr(colon + 2);
-  const std::size_t offset = error.location() ? error.location()->offset : text.size();
-  throw InputError(place(text, file, offset) + ": " + std::string(reason));
+  const ombrix::json::TextLocation at =
+      error.location() ? *error.location() : ombrix::json::locate(text, text.size());
+  throw InputError(std::string(file) + ":" + std::to_string(at.line) + ":" +
+                   std::to_string(at.column) + ": " + std::string(reason));
 }
 
 template <std::size_t I = 0>

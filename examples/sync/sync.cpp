@@ -247,11 +247,6 @@ void openLogFile(std::optional<ombrix::hostkit::JSONLinesFileSink>& logFile,
   }
 }
 
-std::uint64_t entryCount(const ombrix::hostkit::LogSnapshot& snapshot) {
-  return snapshot.errors.size() + snapshot.infos.size() + snapshot.warnings.size() +
-         snapshot.apiResponses.size();
-}
-
 // Counts the warnings and errors as they are logged, keeping the first few warnings' lines.
 class LoggedCounts {
  public:
@@ -316,7 +311,7 @@ std::optional<std::string> writeReport(const ombrix::hostkit::RecordingDTODataSo
                                        const SyncOptions& options, SyncSummary& summary) {
   try {
     const ombrix::hostkit::LogSnapshot snapshot = logger.snapshot();
-    summary.reportEntries = entryCount(snapshot);
+    summary.reportEntries = snapshot.entryCount();
     summary.loggedEntries = summary.reportEntries + snapshot.dropped.total();
     ombrix::hostkit::writeLogReportFile(snapshot, options.report);  // written as it goes
     summary.missingFields = ombrix::hostkit::tallyMissingFields(snapshot);
@@ -338,7 +333,6 @@ SyncSummary runSync(const SyncOptions& options, std::ostream* progressStream) {
   // leaves the database as it was.
   std::vector<Response> responses;
   if (!options.url) summary.decode = timed([&] { responses = readInput(options); });
-  summary.responses = responses.size();
 
   // The outputs are opened before anything is logged: a database that cannot be written or a
   // defaults file that cannot be read fails here.
@@ -365,7 +359,6 @@ SyncSummary runSync(const SyncOptions& options, std::ostream* progressStream) {
       try {
         fetched = fetchSyncPages(options, defaults);
         responses = std::move(fetched.responses);
-        summary.responses = responses.size();
         summary.pages = fetched.pages;
         summary.notModified = fetched.notModified;
       } catch (const ombrix::hostkit::HttpError&) {  // the client logged it where it happened
@@ -378,6 +371,7 @@ SyncSummary runSync(const SyncOptions& options, std::ostream* progressStream) {
       }
     });
   }
+  summary.responses = responses.size();
   active->logInfo("Sync started",
                   ombrix::InfoDetail::simple(std::to_string(responses.size()) + " responses"));
   summary.log = timed([&] {

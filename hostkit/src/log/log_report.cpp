@@ -554,11 +554,6 @@ LogSummary summaryOf(const LogSnapshot& snapshot) {
   return summary;
 }
 
-std::uint64_t entriesOf(const LogSnapshot& snapshot) {
-  return snapshot.errors.size() + snapshot.infos.size() + snapshot.warnings.size() +
-         snapshot.apiResponses.size();
-}
-
 // What the page lists, with what it needs to show them.
 struct ListedEntries {
   const LogSnapshot& entries;
@@ -1054,7 +1049,7 @@ void writePage(Page& page, const LogSnapshot& snapshot, const LogSummary& summar
   out += "<body data-epoch=\"";
   appendNumber(out, millisecondsOf(listed.epoch));
   out += "\">\n";
-  appendHeader(out, summary, entriesOf(snapshot));
+  appendHeader(out, summary, snapshot.entryCount());
   out += "<main>\n";
   appendTally(out, listed.tally);
   appendTimeline(out, summary);

@@ -32,6 +32,11 @@ struct LogSnapshot {
   std::vector<DTODataSourceLoggedWarning> warnings;
   std::vector<DTODataSourceLoggedAPIResponse> apiResponses;
   DroppedCounts dropped;
+
+  // The entries kept, of every kind.
+  [[nodiscard]] std::uint64_t entryCount() const noexcept {
+    return errors.size() + infos.size() + warnings.size() + apiResponses.size();
+  }
 };
 
 }  // namespace ombrix::hostkit
