@@ -31,6 +31,17 @@ namespace detail {
 template <class T>
 inline thread_local std::size_t lastEncodedSize[2] = {0, 0};
 
+// json::encode's text of a T, written into its buffer by `write(out, runtime)`.
+template <class T, class Write>
+[[nodiscard]] std::string encodedText(bool prettyPrinted, Write&& write) {
+  std::size_t& lastSize = lastEncodedSize<T>[prettyPrinted ? 1 : 0];
+  OutputBuffer out(lastSize + lastSize / 8 + 32);
+  BuffersLease lease;
+  reportingEncoderErrors([&] { std::forward<Write>(write)(out, lease.buffers().runtime); });
+  lastSize = std::min(out.size(), maxEncodingSizeHint);
+  return std::move(out).takeFitting();
+}
+
 }  // namespace detail
 
 // With the records' coding keys spelled by `Keys` for this call (a template argument, so that
@@ -38,20 +49,26 @@ inline thread_local std::size_t lastEncodedSize[2] = {0, 0};
 //   std::string json = ombrix::json::encode<ombrix::json::KeyStrategy::camelCase>(order);
 // Keys of maps, and the keys a type with its own encoding writes, stay as they are.
 template <KeyStrategy Keys, Encodable T>
-[[nodiscard]] std::string encode(const T& value, EncodingOptions options = {}) {
-  std::size_t& lastSize = detail::lastEncodedSize<T>[options.prettyPrinted ? 1 : 0];
-  detail::OutputBuffer out(lastSize + lastSize / 8 + 32);
-  detail::BuffersLease lease;
-  detail::reportingEncoderErrors([&] {
-    detail::EncoderAccess::encodeInto<Keys>(out, lease.buffers().runtime, value, options);
+[[nodiscard]] std::string encode(const T& value, EncodingOptions options) {
+  return detail::encodedText<T>(options.prettyPrinted, [&](auto& out, auto& runtime) {
+    detail::EncoderAccess::encodeInto<Keys>(out, runtime, value, options);
   });
-  lastSize = std::min(out.size(), maxEncodingSizeHint);
-  return std::move(out).takeFitting();
+}
+// Compact, in declaration order: a host file that encodes T only so compiles that layout alone.
+template <KeyStrategy Keys, Encodable T>
+[[nodiscard]] std::string encode(const T& value) {
+  return detail::encodedText<T>(false, [&](auto& out, auto& runtime) __attribute__((flatten)) {
+    detail::EncoderAccess::encodeInLayout<false, false, Keys>(out, runtime, value);
+  });
 }
 
 template <Encodable T>
-[[nodiscard]] std::string encode(const T& value, EncodingOptions options = {}) {
+[[nodiscard]] std::string encode(const T& value, EncodingOptions options) {
   return encode<KeyStrategy::useCodingKeys>(value, options);
+}
+template <Encodable T>
+[[nodiscard]] std::string encode(const T& value) {
+  return encode<KeyStrategy::useCodingKeys>(value);
 }
 
 }  // namespace ombrix::json

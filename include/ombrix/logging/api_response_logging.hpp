@@ -53,8 +53,7 @@ void DTODataSourceLogging::logAPIResponse(const T& dto, std::string_view file, s
     std::optional<json::detail::BuffersLease> lease;
     try {
       lease.emplace();
-      json::detail::EncoderAccess::encodeInto(lease->buffers(), dto,
-                                              {.prettyPrinted = true, .sortedKeys = true});
+      json::detail::EncoderAccess::encodeInLayout<true, true>(lease->buffers(), dto);
     } catch (...) {
       return;  // whatever made the encoding fail, the DTO's own encoding included: log nothing
     }

@@ -9,7 +9,7 @@
 namespace ombrix::json::detail {
 
 template <class Failure, class Step>
-[[gnu::always_inline]] inline decltype(auto) atKey(std::string_view key, Step&& step) {
+inline decltype(auto) atKey(std::string_view key, Step&& step) {
   try {
     return std::forward<Step>(step)();
   } catch (Failure& failure) {
@@ -19,7 +19,7 @@ template <class Failure, class Step>
 }
 
 template <class Failure, class Step>
-[[gnu::always_inline]] inline decltype(auto) atIndex(std::size_t index, Step&& step) {
+inline decltype(auto) atIndex(std::size_t index, Step&& step) {
   try {
     return std::forward<Step>(step)();
   } catch (Failure& failure) {

@@ -67,44 +67,44 @@ class TextWriter {
   // writers; a writer holds its own copy while it writes (walk.hpp, framed sinks).
   static constexpr bool framed = true;
 
-  [[gnu::always_inline]] explicit TextWriter(WriterState& state) noexcept
+  explicit TextWriter(WriterState& state) noexcept
       : state_(state), out_(state.out) {
     resume();
   }
   TextWriter(const TextWriter&) = delete;
   TextWriter& operator=(const TextWriter&) = delete;
-  [[gnu::always_inline]] ~TextWriter() { suspend(); }
+  ~TextWriter() { suspend(); }
 
   // A writer that continues from where this one has given its state back.
-  [[gnu::always_inline]] [[nodiscard]] TextWriter frame() const noexcept {
+  [[nodiscard]] TextWriter frame() const noexcept {
     return TextWriter(state_);
   }
   // Runs `step` with this writer's state given back, and takes it again afterwards.
   template <class Step>
-  [[gnu::always_inline]] void suspended(Step&& step) {
+  void suspended(Step&& step) {
     suspend();
     const struct Resume {
       TextWriter& writer;
-      [[gnu::always_inline]] ~Resume() { writer.resume(); }
+      ~Resume() { writer.resume(); }
     } resume{*this};
     std::forward<Step>(step)();
   }
 
-  [[gnu::always_inline]] void null() { append("null"); }
-  [[gnu::always_inline]] void boolean(bool value) {
+  void null() { append("null"); }
+  void boolean(bool value) {
     append(value ? std::string_view("true") : "false");
   }
-  [[gnu::always_inline]] void integer(std::int64_t value) { write(value); }
-  [[gnu::always_inline]] void integer(std::uint64_t value) { write(value); }
-  [[gnu::always_inline]] void number(double value) { write(value); }
-  [[gnu::always_inline]] void number(float value) { write(value); }
-  [[gnu::always_inline]] void text(std::string_view value) {
+  void integer(std::int64_t value) { write(value); }
+  void integer(std::uint64_t value) { write(value); }
+  void number(double value) { write(value); }
+  void number(float value) { write(value); }
+  void text(std::string_view value) {
     if (value.size() > shortTextLength) {
       return withBuffer([&](OutputBuffer& out) { writeLongQuotedText(out, value); });
     }
     cursor_ = writeQuotedText(ensure(escapedTextRoom(value.size()) + 2), value);
   }
-  [[gnu::always_inline]] void date(Date value) {
+  void date(Date value) {
     if (datesAsNumbers_) [[likely]] {
       return write(value);
     }
@@ -113,8 +113,8 @@ class TextWriter {
   void data(const Data& value) {
     withBuffer([&](OutputBuffer& out) { writeBase64(out, value.bytes()); });
   }
-  [[gnu::always_inline]] void uuid(const boost::uuids::uuid& value) { write(value); }
-  [[gnu::always_inline]] void json(std::string_view text) { append(text); }
+  void uuid(const boost::uuids::uuid& value) { write(value); }
+  void json(std::string_view text) { append(text); }
   // A Boost.JSON value, laid out as this writer lays out its own.
   void jsonValue(const boost::json::value& value, std::size_t depth) {
     withBuffer([&](OutputBuffer& out) {
@@ -132,16 +132,16 @@ class TextWriter {
   }
 
   template <class Record>
-  [[gnu::always_inline]] void beginRecord() {
+  void beginRecord() {
     open('{');
   }
   template <class Member>
-  [[gnu::always_inline]] void member(bool first) {
+  void member(bool first) {
     cursor_ = writeKey<Member>(ensure(keyRoom<Member>()), first);
   }
   // A member and its scalar value (already checked by the walk) with one room check.
   template <class Member, BoundedScalar Value>
-  [[gnu::always_inline]] void scalarMember(bool first, const Value& value) {
+  void scalarMember(bool first, const Value& value) {
     if (!fusesWithSeparator(value)) {
       member<Member>(first);
       return scalar(value);
@@ -150,17 +150,17 @@ class TextWriter {
     cursor_ = writeScalar(writeKey<Member>(cursor, first), value);
   }
   template <class Record>
-  [[gnu::always_inline]] void endRecord(bool empty) {
+  void endRecord(bool empty) {
     close('}', empty);
   }
 
-  [[gnu::always_inline]] void beginArray(std::size_t /*size*/) { open('['); }
-  [[gnu::always_inline]] void element(std::size_t index) {
+  void beginArray(std::size_t /*size*/) { open('['); }
+  void element(std::size_t index) {
     cursor_ = writeSeparator(ensure(separatorRoom()), index == 0);
   }
   // An element and its scalar value (already checked by the walk) with one room check.
   template <BoundedScalar Value>
-  [[gnu::always_inline]] void scalarElement(std::size_t index, const Value& value) {
+  void scalarElement(std::size_t index, const Value& value) {
     if (!fusesWithSeparator(value)) {
       element(index);
       return scalar(value);
@@ -168,7 +168,7 @@ class TextWriter {
     char* const cursor = ensure(separatorRoom() + room(value));
     cursor_ = writeScalar(writeSeparator(cursor, index == 0), value);
   }
-  [[gnu::always_inline]] void endArray(bool empty) { close(']', empty); }
+  void endArray(bool empty) { close(']', empty); }
 
   // Objects with keys known only at run time, sorted when they close.
   void beginObject(std::size_t /*size*/) {
@@ -212,7 +212,7 @@ class TextWriter {
   // Whether a scalar is written in one room check with what stands before it: not long text,
   // nor a date that the options write otherwise.
   template <class Value>
-  [[gnu::always_inline]] bool fusesWithSeparator(const Value& value) const noexcept {
+  bool fusesWithSeparator(const Value& value) const noexcept {
     if constexpr (TextType<Value>) {
       return value.size() <= shortTextLength;
     } else if constexpr (std::same_as<Value, Date>) {
@@ -222,7 +222,7 @@ class TextWriter {
     }
   }
   template <class Value>
-  [[gnu::always_inline]] void scalar(const Value& value) {
+  void scalar(const Value& value) {
     if constexpr (TextType<Value>) {
       text(value);
     } else if constexpr (std::same_as<Value, Date>) {
@@ -262,7 +262,7 @@ class TextWriter {
     }
   }
   template <class Value>
-  [[gnu::always_inline]] static char* writeScalar(char* cursor, const Value& value) {
+  static char* writeScalar(char* cursor, const Value& value) {
     if constexpr (TextType<Value>) {
       return writeQuotedText(cursor, value);
     } else if constexpr (std::same_as<Value, boost::uuids::uuid>) {
@@ -281,7 +281,7 @@ class TextWriter {
     }
   }
   template <class Value>
-  [[gnu::always_inline]] void write(const Value& value) {
+  void write(const Value& value) {
     cursor_ = writeScalar(ensure(room(value)), value);
   }
 
@@ -291,7 +291,7 @@ class TextWriter {
     return separatorRoom() + preparedKey<Member, Pretty, Keys>.size();
   }
   template <class Member>
-  [[gnu::always_inline]] char* writeKey(char* cursor, bool first) const noexcept {
+  char* writeKey(char* cursor, bool first) const noexcept {
     constexpr const auto& key = preparedKey<Member, Pretty, Keys>;
     cursor = writeSeparator(cursor, first);
     std::memcpy(cursor, key.chars, key.size());
@@ -299,16 +299,16 @@ class TextWriter {
   }
   // The comma (unless first) and line break before a member or element.
   std::size_t separatorRoom() const noexcept { return 1 + lineBreakLength() + lineBreakSlack; }
-  [[gnu::always_inline]] char* writeSeparator(char* cursor, bool first) const noexcept {
+  char* writeSeparator(char* cursor, bool first) const noexcept {
     *cursor = ',';
     return writeLineBreak(cursor + (first ? 0 : 1), lineBreakLength());
   }
 
-  [[gnu::always_inline]] void open(char bracket) {
+  void open(char bracket) {
     push(bracket);
     if constexpr (Pretty) ++level_;
   }
-  [[gnu::always_inline]] void close(char bracket, bool empty) {
+  void close(char bracket, bool empty) {
     if constexpr (Pretty) {
       --level_;
       const std::size_t lineBreak = empty ? 0 : lineBreakLength();
@@ -323,7 +323,7 @@ class TextWriter {
   // A line break and the indentation, `length` bytes in all (none when 0). The spaces are
   // stored sixteen at a time, so the room ensured must exceed `length` by lineBreakSlack.
   static constexpr std::size_t lineBreakSlack = 16;
-  [[gnu::always_inline]] static char* writeLineBreak(char* cursor, std::size_t length) noexcept {
+  static char* writeLineBreak(char* cursor, std::size_t length) noexcept {
     if constexpr (Pretty) {
       static constexpr char spaces[lineBreakSlack + 1] = "                ";
       *cursor = '\n';
@@ -347,7 +347,7 @@ class TextWriter {
 
   // Room for `bytes` more bytes at the cursor, which it returns. Inlined, and growing without
   // this writer's address, so that a frame's state never leaves its registers.
-  [[gnu::always_inline]] char* ensure(std::size_t bytes) {
+  char* ensure(std::size_t bytes) {
     if (static_cast<std::size_t>(end_ - cursor_) < bytes) [[unlikely]] {
       cursor_ = grown(out_, cursor_, bytes);
       end_ = out_.data() + out_.capacity();
@@ -358,24 +358,24 @@ class TextWriter {
     out.setCursor(cursor);
     return out.ensure(bytes);
   }
-  [[gnu::always_inline]] void push(char c) {
+  void push(char c) {
     *ensure(1) = c;
     ++cursor_;
   }
-  [[gnu::always_inline]] void append(std::string_view bytes) {
+  void append(std::string_view bytes) {
     std::memcpy(ensure(bytes.size()), bytes.data(), bytes.size());
     cursor_ += bytes.size();
   }
   // Runs `use` on out_ itself, for the writers that write there (and may grow it).
   template <class Use>
-  [[gnu::always_inline]] void withBuffer(Use&& use) {
-    suspended([&]() __attribute__((always_inline)) { std::forward<Use>(use)(out_); });
+  void withBuffer(Use&& use) {
+    suspended([&]() { std::forward<Use>(use)(out_); });
   }
-  [[gnu::always_inline]] void suspend() noexcept {
+  void suspend() noexcept {
     out_.setCursor(cursor_);
     state_.level = level_;
   }
-  [[gnu::always_inline]] void resume() noexcept {
+  void resume() noexcept {
     cursor_ = out_.data() + out_.size();
     end_ = out_.data() + out_.capacity();
     level_ = state_.level;
@@ -392,10 +392,13 @@ class TextWriter {
   bool datesAsNumbers_ = true;
 };
 
-// Calls visit(writer) with the text writer of `state`'s options.
+// Calls visit(writer) with the text writer of `state`'s options. The writing is flattened (the
+// walk and the writer inlined into one function per type and layout), as json::encode's speed
+// needs; the library's other walks (logging, the store's binder, the dictionary) leave inlining
+// to the compiler, so that a host file compiles faster.
 template <KeyStrategy Keys = KeyStrategy::useCodingKeys, class Visit>
 void withTextWriter(WriterState& state, Visit&& visit) {
-  const auto run = [&]<bool Pretty, bool Sorted>() {
+  const auto run = [&]<bool Pretty, bool Sorted>() __attribute__((flatten)) {
     TextWriter<Pretty, Sorted, Keys> writer(state);
     visit(writer);
   };
@@ -424,6 +427,22 @@ struct EncoderAccess {
   template <class T>
   static void encodeInto(EncodingBuffers& buffers, const T& value, EncodingOptions options) {
     encodeInto(buffers.output, buffers.runtime, value, options);
+  }
+  // The same in a layout known at compile time (the options' own layout is not read): the
+  // writer of that layout is the only one made for T.
+  template <bool Pretty, bool Sorted, KeyStrategy Keys = KeyStrategy::useCodingKeys, class T>
+  static void encodeInLayout(OutputBuffer& out, RuntimeMembers& runtime, const T& value,
+                             EncodingOptions options = {}) {
+    options.prettyPrinted = Pretty;
+    options.sortedKeys = Sorted;
+    WriterState state{out, runtime, options};
+    std::size_t depth = 0;
+    TextWriter<Pretty, Sorted, Keys> writer(state);
+    Walk(writer, depth).value(value);
+  }
+  template <bool Pretty, bool Sorted, class T>
+  static void encodeInLayout(EncodingBuffers& buffers, const T& value) {
+    encodeInLayout<Pretty, Sorted>(buffers.output, buffers.runtime, value);
   }
 };
 

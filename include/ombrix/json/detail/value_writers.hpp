@@ -51,7 +51,7 @@ namespace ombrix::json::detail {
 // overwritten), and escapes and UTF-8 sequences are taken as they come. Inlined where texts
 // are short; escapeText is its call for the rest.
 template <bool KeepInvalid = false>
-[[gnu::always_inline]] inline char* escapeRun(char* cursor, std::string_view text, std::size_t& i,
+inline char* escapeRun(char* cursor, std::string_view text, std::size_t& i,
                                               std::size_t end) {
   using namespace ombrix::detail::byte_words;
   const std::size_t size = text.size();
@@ -94,7 +94,7 @@ OMBRIX_API char* escapeText(char* cursor, std::string_view text, std::size_t& i,
 inline constexpr std::size_t shortTextLength = 256;
 
 // `text` quoted at `cursor`, with room for escapedTextRoom(text.size()) + 2 bytes.
-[[gnu::always_inline]] inline char* writeQuotedText(char* cursor, std::string_view text) {
+inline char* writeQuotedText(char* cursor, std::string_view text) {
   *cursor++ = '"';
   std::size_t i = 0;
   cursor = escapeRun(cursor, text, i, text.size());
@@ -108,7 +108,7 @@ OMBRIX_API void writeLongQuotedText(OutputBuffer& out, std::string_view text);
 OMBRIX_API void writeQuotedTextKeepingInvalid(OutputBuffer& out, std::string_view text);
 
 // `text` quoted and escaped; fails with EncoderErrc::invalidText unless it is valid UTF-8.
-[[gnu::always_inline]] inline void writeQuotedText(OutputBuffer& out, std::string_view text) {
+inline void writeQuotedText(OutputBuffer& out, std::string_view text) {
   if (text.size() > shortTextLength) return writeLongQuotedText(out, text);
   out.setCursor(writeQuotedText(out.ensure(escapedTextRoom(text.size()) + 2), text));
 }
@@ -125,7 +125,7 @@ OMBRIX_API char* writeLongInteger(char* cursor, std::uint64_t value) noexcept;
 
 // Integers; those below 100 (counts, ranks, pages: most integers of a document) without a call.
 template <class Integer>
-[[gnu::always_inline]] inline char* writeInteger(char* cursor, Integer value) noexcept {
+inline char* writeInteger(char* cursor, Integer value) noexcept {
   if (static_cast<std::uint64_t>(value) < 100) {
     const auto small = static_cast<unsigned>(value);
     const bool twoDigits = small >= 10;

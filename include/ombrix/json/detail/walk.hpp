@@ -35,7 +35,7 @@ namespace ombrix::json::detail {
 }
 
 // One more level of nesting at `depth`, or the encoding fails.
-[[gnu::always_inline]] inline void enterLevel(std::size_t& depth) {
+inline void enterLevel(std::size_t& depth) {
   if (++depth > maxEncodingDepth) [[unlikely]]
     raiseTooDeep();
 }
@@ -138,9 +138,9 @@ class Walk {
   Walk(Sink& sink, std::size_t& depth) noexcept : sink_(sink), depth_(depth) {}
 
   template <class T>
-  [[gnu::always_inline]] inline void value(const T& value) {
+  inline void value(const T& value) {
     if constexpr (isFramedSink<Sink>) {
-      sink_.suspended([&]() __attribute__((always_inline)) { visit(value); });
+      sink_.suspended([&]() { visit(value); });
     } else {
       visit(value);
     }
@@ -148,7 +148,7 @@ class Walk {
 
  private:
   template <class T>
-  [[gnu::always_inline]] inline void visit(const T& value) {
+  inline void visit(const T& value) {
     constexpr ValueKind kind = valueKind<T>;
     if constexpr (HasOwnEncoding<T>) {
       own(value);
@@ -182,7 +182,7 @@ class Walk {
   }
 
   template <class Frame, class T>
-  [[gnu::always_inline]] inline void scalar(Frame&& sink, const T& value) {
+  inline void scalar(Frame&& sink, const T& value) {
     constexpr ValueKind kind = valueKind<T>;
     if constexpr (kind == ValueKind::null) {
       sink.null();
@@ -225,7 +225,7 @@ class Walk {
   }
 
   // The sink this step of the walk writes through: a frame of a framed sink, else the sink.
-  [[gnu::always_inline]] decltype(auto) frame() {
+  decltype(auto) frame() {
     if constexpr (isFramedSink<Sink>) {
       return sink_.frame();
     } else {
@@ -235,7 +235,7 @@ class Walk {
 
   // Walks deeper with `sink`'s state given back for the deeper steps' frames.
   template <class Frame, class Step>
-  [[gnu::always_inline]] static void descend(Frame& sink, Step&& step) {
+  static void descend(Frame& sink, Step&& step) {
     if constexpr (isFramedSink<Sink>) {
       sink.suspended(std::forward<Step>(step));
     } else {
@@ -260,7 +260,7 @@ class Walk {
     recordHere(record);
   }
   template <class Record>
-  [[gnu::always_inline]] inline void recordHere(const Record& record) {
+  inline void recordHere(const Record& record) {
     using Layout = RecordLayout<Record>;
     static_assert(Layout::keysAreDistinct,
                   "ombrix: give two members of this record different key texts: they are coded "
@@ -277,7 +277,7 @@ class Walk {
     auto&& sink = frame();
     sink.template beginRecord<Record>();
     bool empty = true;
-    [&]<std::size_t... I>(std::index_sequence<I...>) __attribute__((always_inline)) {
+    [&]<std::size_t... I>(std::index_sequence<I...>) {
       (member<CodedMember<Record, order[I]>>(sink, record, empty), ...);
     }
     (std::make_index_sequence<Layout::codedCount>{});
@@ -286,14 +286,14 @@ class Walk {
   }
 
   template <class Member, class Frame, class Record>
-  [[gnu::always_inline]] inline void member(Frame& sink, const Record& record, bool& empty) {
+  inline void member(Frame& sink, const Record& record, bool& empty) {
     const auto& value = record.*Member::Descriptor::pointer;
     if constexpr (isNullable<typename Member::Value>) {
       if (!value) return;
     }
     // Inlined into the record's walk: a call per member would cost more than most members.
     atKey<EncodingFailure>(
-        Member::key, [&]() __attribute__((always_inline)) {
+        Member::key, [&]() {
           const auto& present = [&]() -> decltype(auto) {
             if constexpr (isNullable<typename Member::Value>) {
               return *value;
@@ -310,7 +310,7 @@ class Walk {
           } else {
             sink.template member<Member>(empty);
             descend(
-                sink, [&]() __attribute__((always_inline)) { visit(present); });
+                sink, [&]() { visit(present); });
           }
           empty = false;
         });
@@ -332,7 +332,7 @@ class Walk {
     sequenceHere(sequence);
   }
   template <class Sequence>
-  [[gnu::always_inline]] inline void sequenceHere(const Sequence& sequence) {
+  inline void sequenceHere(const Sequence& sequence) {
     // Elements are passed as the range's value type so that proxies (std::vector<bool>) work.
     using Element = std::ranges::range_value_t<const Sequence>;
     enterLevel(depth_);
@@ -345,7 +345,7 @@ class Walk {
     std::size_t index = 0;
     for (const auto& element : sequence) {
       atIndex<EncodingFailure>(
-          index, [&]() __attribute__((always_inline)) {
+          index, [&]() {
             if constexpr (!HasOwnEncoding<Element> &&
                           requires(const Element& e) { sink.scalarElement(index, e); }) {
               // The text writer's separator and scalar element in one.
@@ -354,7 +354,7 @@ class Walk {
             } else {
               sink.element(index);
               descend(
-                  sink, [&]() __attribute__((always_inline)) { visit<Element>(element); });
+                  sink, [&]() { visit<Element>(element); });
             }
           });
       ++index;
