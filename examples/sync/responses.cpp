@@ -8,7 +8,6 @@
 #include <utility>
 #include <variant>
 
-#include <boost/describe/class.hpp>
 #include <boost/json/value.hpp>
 
 #include "ombrix/json/decode.hpp"
@@ -72,40 +71,44 @@ Response decodeElement(const boost::json::value& element, std::size_t position,
   }
 }
 
-// An element as a file usually holds it, its type first: the response can then be read
-// straight from the element's text, its type known before it starts.
-template <class DTO>
-struct TypedElement {
-  std::string type;
-  DTO response;
-  BOOST_DESCRIBE_CLASS(TypedElement, (), (type, response), (), ())
-};
-
-// The response of an element at the start of `text` that begins {"type": "<a type's name>",
-// read straight from the text (the type known before the response starts), and the offset
-// after the element; nullopt for any other element, or one that fails.
+// An element as a file usually holds it, {"type": "<a type's name>", "response": {...}}: the
+// response is read straight from the text into a new last element of `responses`, its type
+// known before it starts. The offset after the element, or nullopt (and no element added) for
+// any other element, or one that fails.
 template <std::size_t I = 0>
-std::optional<std::pair<Response, std::size_t>> decodeLeadingAs(std::size_t type,
-                                                                std::string_view text) {
+std::optional<std::size_t> readUsualResponseAs(std::size_t type, std::string_view text,
+                                               std::size_t responseStart,
+                                               std::vector<Response>& responses) {
   if constexpr (I + 1 < std::variant_size_v<Response>) {
-    if (type != I) return decodeLeadingAs<I + 1>(type, text);
+    if (type != I) return readUsualResponseAs<I + 1>(type, text, responseStart, responses);
   }
-  auto typed =
-      ombrix::json::decodeLeading<TypedElement<std::variant_alternative_t<I, Response>>>(text);
-  if (!typed || typed->first.type != typeNames[I]) return std::nullopt;
-  return std::pair(Response(std::in_place_index<I>, std::move(typed->first.response)),
-                   typed->second);
+  auto& response = std::get<I>(responses.emplace_back(std::in_place_index<I>));
+  const std::optional<std::size_t> read =
+      ombrix::json::decodeLeading(text.substr(responseStart), response);
+  std::size_t end = read ? responseStart + *read : text.size();
+  while (end < text.size() &&
+         (text[end] == ' ' || text[end] == '\t' || text[end] == '\n' || text[end] == '\r')) {
+    ++end;
+  }
+  if (end == text.size() || text[end] != '}') {
+    responses.pop_back();
+    return std::nullopt;
+  }
+  return end + 1;
 }
 
-std::optional<std::pair<Response, std::size_t>> decodeUsualElement(std::string_view text) {
-  constexpr std::string_view start = R"({"type": ")";
-  if (!text.starts_with(start)) return std::nullopt;
-  const std::string_view rest = text.substr(start.size());
+std::optional<std::size_t> readUsualResponse(std::string_view text,
+                                             std::vector<Response>& responses) {
+  constexpr std::string_view before = R"({"type": ")";
+  constexpr std::string_view after = R"(", "response": )";
+  if (!text.starts_with(before)) return std::nullopt;
+  const std::string_view rest = text.substr(before.size());
   const auto known = std::ranges::find_if(typeNames, [&](std::string_view name) {
-    return rest.starts_with(name) && rest.substr(name.size()).starts_with('"');
+    return rest.starts_with(name) && rest.substr(name.size()).starts_with(after);
   });
   if (known == std::end(typeNames)) return std::nullopt;
-  return decodeLeadingAs(static_cast<std::size_t>(known - std::begin(typeNames)), text);
+  return readUsualResponseAs(static_cast<std::size_t>(known - std::begin(typeNames)), text,
+                             before.size() + known->size() + after.size(), responses);
 }
 
 // Reads a document shaped exactly {"responses": [{...}, {...}, ...]} of usual elements in one
@@ -122,10 +125,9 @@ class UsualDocumentReader {
     if (!token(']')) {
       do {
         skipWhitespace();
-        auto element = decodeUsualElement(text_.substr(at_));
+        const std::optional<std::size_t> element = readUsualResponse(text_.substr(at_), responses);
         if (!element) return std::nullopt;
-        responses.push_back(std::move(element->first));
-        at_ += element->second;
+        at_ += *element;
       } while (token(','));
       if (!token(']')) return std::nullopt;
     }

@@ -3,6 +3,8 @@
 #include <sqlite3.h>
 
 #include <algorithm>
+#include <cstdint>
+#include <limits>
 #include <string>
 #include <utility>
 
@@ -175,7 +177,11 @@ std::string_view SqliteStatement::sql() const noexcept {
   return text != nullptr ? text : "";
 }
 
-SqliteDatabase::SqliteDatabase(std::string path, SqliteOptions options) : path_(std::move(path)) {
+SqliteDatabase::SqliteDatabase(std::string path, SqliteOptions options)
+    : path_(std::move(path)),
+      // A negative cache_size counts KiB; at least one, at most what the pragma reads.
+      cacheSize_(std::to_string(-static_cast<std::int64_t>(std::clamp<std::size_t>(
+          options.cacheBytes / 1024, 1, std::numeric_limits<int>::max())))) {
   // No mutex of SQLite's own: a connection is used by one thread at a time (the store holds
   // its lock around every use), and SQLite's lock would be taken again by every column read.
   const int flags =
@@ -195,6 +201,7 @@ SqliteDatabase::SqliteDatabase(std::string path, SqliteOptions options) : path_(
     while (wal.step()) {
     }
     execute("PRAGMA foreign_keys=ON");
+    execute("PRAGMA cache_size=" + cacheSize_);
   } catch (const StoreError& error) {
     sqlite3_close(db_);
     db_ = nullptr;
@@ -227,6 +234,7 @@ void SqliteDatabase::attach(const std::string& path, std::string_view schema) {
   SqliteStatement wal(db_, "PRAGMA " + sqlIdentifier(schema) + ".journal_mode=WAL");
   while (wal.step()) {
   }
+  execute("PRAGMA " + sqlIdentifier(schema) + ".cache_size=" + cacheSize_);
 }
 
 bool SqliteDatabase::hasSchema(std::string_view schema) {

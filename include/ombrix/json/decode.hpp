@@ -367,10 +367,26 @@ template <class T>
 // when the text does not begin with JSON that decodes into T: decode the text for the reason.
 template <class T>
   requires std::default_initializable<T>
-[[nodiscard]] std::optional<std::pair<T, std::size_t>> decodeLeading(std::string_view text) {
+[[nodiscard]] std::optional<std::pair<T, std::size_t>> decodeLeading(std::string_view text);
+
+// The same read into `target`, a default-constructed T (for instance the new last element of a
+// container, so that the value is never moved): the offset just after the value, or nullopt,
+// and then `target` holds part of the value.
+template <class T>
+  requires std::default_initializable<T>
+[[nodiscard]] std::optional<std::size_t> decodeLeading(std::string_view text, T& target) {
+  const std::size_t end = detail::TextReader::readLeading(text, &target, &detail::readErased<T>);
+  if (end == std::string_view::npos) return std::nullopt;
+  return end;
+}
+
+template <class T>
+  requires std::default_initializable<T>
+std::optional<std::pair<T, std::size_t>> decodeLeading(std::string_view text) {
   std::optional<std::pair<T, std::size_t>> leading(std::in_place);
-  leading->second = detail::TextReader::readLeading(text, &leading->first, &detail::readErased<T>);
-  if (leading->second == std::string_view::npos) leading.reset();
+  const std::optional<std::size_t> end = decodeLeading(text, leading->first);
+  if (!end) return std::nullopt;
+  leading->second = *end;
   return leading;
 }
 

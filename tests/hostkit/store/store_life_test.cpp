@@ -12,6 +12,7 @@
 #include <memory>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "hostkit/store/store_life_records.hpp"
@@ -433,6 +434,22 @@ TEST_F(StoreLifeTest, ASchemaNameThatIsNotAPlainNameIsRefused) {
                  "name (letters, digits and '_', not starting with a digit)");
   }
   EXPECT_EQ(store.rows("PRAGMA database_list").size(), 1U);
+}
+
+// A batch of a sync's size stays in the page cache until it commits, in every file the store
+// opens, and a host can choose another size.
+TEST_F(StoreLifeTest, EachFileOfTheStoreCachesWhatItsOptionsSay) {
+  for (const auto& [options, kib] : std::vector<std::pair<ombrix::hostkit::SqliteOptions, int>>{
+           {{}, 32768}, {{.cacheBytes = std::size_t{3} << 20}, 3072}, {{.cacheBytes = 0}, 1}}) {
+    ombrix::hostkit::SqliteDatabase database(path_, options);
+    database.attach(directory_.file("sales.db"), "sales");
+    for (const char* schema : {"main", "sales"}) {
+      ombrix::hostkit::SqliteStatement size(database.handle(),
+                                            "PRAGMA " + std::string(schema) + ".cache_size");
+      ASSERT_TRUE(size.step());
+      EXPECT_EQ(size.columnInteger(0), -kib) << schema;
+    }
+  }
 }
 
 TEST_F(StoreLifeTest, ABusyDatabaseSaysSoAndNamesTheTable) {

@@ -5,6 +5,7 @@
 // A connection is opened in WAL mode with a busy timeout and foreign keys on. Neither class is
 // safe to use from two threads at once; the store serialises its use of them.
 #include <chrono>
+#include <cstddef>
 #include <cstdint>
 #include <span>
 #include <string>
@@ -88,6 +89,10 @@ struct SqliteOptions {
   std::chrono::milliseconds busyTimeout{5000};
   // Whether a missing file is created (otherwise opening it fails).
   bool create = true;
+  // The most memory the page cache of each file the connection opens may take. A batch whose
+  // changed pages fit is written to the file's log once, at its commit; past this SQLite writes
+  // pages out in the middle of the batch, and again when the batch changes them once more.
+  std::size_t cacheBytes = std::size_t{32} << 20;
 };
 
 class OMBRIX_HOSTKIT_API SqliteDatabase {
@@ -113,6 +118,7 @@ class OMBRIX_HOSTKIT_API SqliteDatabase {
  private:
   std::string path_;
   sqlite3* db_ = nullptr;
+  std::string cacheSize_;  // the cache_size pragma's value for cacheBytes
 };
 
 // Whether `name` is letters, digits and '_', not starting with a digit.
