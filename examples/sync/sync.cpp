@@ -95,13 +95,14 @@ void logResponses(ombrix::DTODataSourceLogging& logger, const std::vector<Respon
 
 void checkResponses(ombrix::DTODataSourceLogging& logger, const std::vector<Response>& responses,
                     const ProgressCallback& done) {
+  std::string root;  // one buffer for every response's root
   for (std::size_t i = 0; i < responses.size(); ++i) {
     // The root names the response, so that each warning says which one it is about.
     std::visit(
         [&](const auto& dto) {
           using DTO = std::decay_t<decltype(dto)>;
-          logger.logEmptyFieldsInResponse(
-              dto, std::string(ombrix::shortTypeName<DTO>()) + "[" + dto.id + "]");
+          root.assign(ombrix::shortTypeName<DTO>()).append("[").append(dto.id).append("]");
+          logger.logEmptyFieldsInResponse(dto, root);
         },
         responses[i]);
     if (done) done(i + 1);
