@@ -123,11 +123,13 @@ class UsualDocumentReader {
     std::vector<Response> responses;
     if (!(token('{') && literal("\"responses\"") && token(':') && token('['))) return std::nullopt;
     if (!token(']')) {
+      const std::size_t listStart = at_;
       do {
         skipWhitespace();
         const std::optional<std::size_t> element = readUsualResponse(text_.substr(at_), responses);
         if (!element) return std::nullopt;
         at_ += *element;
+        if (responses.size() == sampledResponses) reserveFor(responses, listStart);
       } while (token(','));
       if (!token(']')) return std::nullopt;
     }
@@ -138,6 +140,18 @@ class UsualDocumentReader {
   }
 
  private:
+  // The list is reserved once, for as many responses as the rest of the text holds if they are
+  // about as long as the first ones, so that a long file's list is not moved as it grows; never
+  // for more bytes than the text has (the first responses may be unusually short).
+  static constexpr std::size_t sampledResponses = 64;
+  void reserveFor(std::vector<Response>& responses, std::size_t listStart) const {
+    const double bytesEach =
+        static_cast<double>(at_ - listStart) / static_cast<double>(responses.size());
+    const double expected = static_cast<double>(text_.size() - listStart) / bytesEach * 1.125;
+    responses.reserve(std::min(static_cast<std::size_t>(expected) + 1,
+                               std::max(responses.size(), text_.size() / sizeof(Response))));
+  }
+
   void skipWhitespace() {
     while (at_ < text_.size() &&
            (text_[at_] == ' ' || text_[at_] == '\t' || text_[at_] == '\n' || text_[at_] == '\r')) {
