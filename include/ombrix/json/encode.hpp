@@ -57,9 +57,10 @@ template <KeyStrategy Keys, Encodable T>
 // Compact, in declaration order: a host file that encodes T only so compiles that layout alone.
 template <KeyStrategy Keys, Encodable T>
 [[nodiscard]] std::string encode(const T& value) {
-  return detail::encodedText<T>(false, [&](auto& out, auto& runtime) __attribute__((flatten)) {
-    detail::EncoderAccess::encodeInLayout<false, false, Keys>(out, runtime, value);
-  });
+  return detail::encodedText<T>(
+      false, [&](auto& out, auto& runtime) __attribute__((flatten)) {
+        detail::EncoderAccess::encodeInLayout<false, false, Keys>(out, runtime, value);
+      });
 }
 
 template <Encodable T>

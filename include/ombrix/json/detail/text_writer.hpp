@@ -67,18 +67,13 @@ class TextWriter {
   // writers; a writer holds its own copy while it writes (walk.hpp, framed sinks).
   static constexpr bool framed = true;
 
-  explicit TextWriter(WriterState& state) noexcept
-      : state_(state), out_(state.out) {
-    resume();
-  }
+  explicit TextWriter(WriterState& state) noexcept : state_(state), out_(state.out) { resume(); }
   TextWriter(const TextWriter&) = delete;
   TextWriter& operator=(const TextWriter&) = delete;
   ~TextWriter() { suspend(); }
 
   // A writer that continues from where this one has given its state back.
-  [[nodiscard]] TextWriter frame() const noexcept {
-    return TextWriter(state_);
-  }
+  [[nodiscard]] TextWriter frame() const noexcept { return TextWriter(state_); }
   // Runs `step` with this writer's state given back, and takes it again afterwards.
   template <class Step>
   void suspended(Step&& step) {
@@ -91,9 +86,7 @@ class TextWriter {
   }
 
   void null() { append("null"); }
-  void boolean(bool value) {
-    append(value ? std::string_view("true") : "false");
-  }
+  void boolean(bool value) { append(value ? std::string_view("true") : "false"); }
   void integer(std::int64_t value) { write(value); }
   void integer(std::uint64_t value) { write(value); }
   void number(double value) { write(value); }
@@ -155,9 +148,7 @@ class TextWriter {
   }
 
   void beginArray(std::size_t /*size*/) { open('['); }
-  void element(std::size_t index) {
-    cursor_ = writeSeparator(ensure(separatorRoom()), index == 0);
-  }
+  void element(std::size_t index) { cursor_ = writeSeparator(ensure(separatorRoom()), index == 0); }
   // An element and its scalar value (already checked by the walk) with one room check.
   template <BoundedScalar Value>
   void scalarElement(std::size_t index, const Value& value) {

@@ -51,8 +51,7 @@ namespace ombrix::json::detail {
 // overwritten), and escapes and UTF-8 sequences are taken as they come. Inlined where texts
 // are short; escapeText is its call for the rest.
 template <bool KeepInvalid = false>
-inline char* escapeRun(char* cursor, std::string_view text, std::size_t& i,
-                                              std::size_t end) {
+inline char* escapeRun(char* cursor, std::string_view text, std::size_t& i, std::size_t end) {
   using namespace ombrix::detail::byte_words;
   const std::size_t size = text.size();
   while (i < end) {

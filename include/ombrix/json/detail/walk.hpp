@@ -279,8 +279,7 @@ class Walk {
     bool empty = true;
     [&]<std::size_t... I>(std::index_sequence<I...>) {
       (member<CodedMember<Record, order[I]>>(sink, record, empty), ...);
-    }
-    (std::make_index_sequence<Layout::codedCount>{});
+    }(std::make_index_sequence<Layout::codedCount>{});
     sink.template endRecord<Record>(empty);
     --depth_;
   }
@@ -292,28 +291,26 @@ class Walk {
       if (!value) return;
     }
     // Inlined into the record's walk: a call per member would cost more than most members.
-    atKey<EncodingFailure>(
-        Member::key, [&]() {
-          const auto& present = [&]() -> decltype(auto) {
-            if constexpr (isNullable<typename Member::Value>) {
-              return *value;
-            } else {
-              return value;
-            }
-          }();
-          using Present = std::remove_cvref_t<decltype(present)>;
-          if constexpr (!HasOwnEncoding<Present> &&
-                        requires { sink.template scalarMember<Member>(empty, present); }) {
-            // The text writer's member and scalar value in one.
-            checkScalar(present);
-            sink.template scalarMember<Member>(empty, present);
-          } else {
-            sink.template member<Member>(empty);
-            descend(
-                sink, [&]() { visit(present); });
-          }
-          empty = false;
-        });
+    atKey<EncodingFailure>(Member::key, [&]() {
+      const auto& present = [&]() -> decltype(auto) {
+        if constexpr (isNullable<typename Member::Value>) {
+          return *value;
+        } else {
+          return value;
+        }
+      }();
+      using Present = std::remove_cvref_t<decltype(present)>;
+      if constexpr (!HasOwnEncoding<Present> &&
+                    requires { sink.template scalarMember<Member>(empty, present); }) {
+        // The text writer's member and scalar value in one.
+        checkScalar(present);
+        sink.template scalarMember<Member>(empty, present);
+      } else {
+        sink.template member<Member>(empty);
+        descend(sink, [&]() { visit(present); });
+      }
+      empty = false;
+    });
   }
 
   // What the walk checks of a scalar before a sink sees it: non-finite numbers are the one
@@ -344,19 +341,17 @@ class Walk {
     }
     std::size_t index = 0;
     for (const auto& element : sequence) {
-      atIndex<EncodingFailure>(
-          index, [&]() {
-            if constexpr (!HasOwnEncoding<Element> &&
-                          requires(const Element& e) { sink.scalarElement(index, e); }) {
-              // The text writer's separator and scalar element in one.
-              checkScalar<Element>(element);
-              sink.scalarElement(index, static_cast<const Element&>(element));
-            } else {
-              sink.element(index);
-              descend(
-                  sink, [&]() { visit<Element>(element); });
-            }
-          });
+      atIndex<EncodingFailure>(index, [&]() {
+        if constexpr (!HasOwnEncoding<Element> &&
+                      requires(const Element& e) { sink.scalarElement(index, e); }) {
+          // The text writer's separator and scalar element in one.
+          checkScalar<Element>(element);
+          sink.scalarElement(index, static_cast<const Element&>(element));
+        } else {
+          sink.element(index);
+          descend(sink, [&]() { visit<Element>(element); });
+        }
+      });
       ++index;
     }
     sink.endArray(index == 0);
