@@ -51,6 +51,27 @@ struct Required {
 };
 BOOST_DESCRIBE_STRUCT(Required, (), (name, count, note))
 
+// Record members whose enclosing record gives them defaults of its own: a record member is read
+// as a record of its own, so what the reading leaves (a member the coding keys leave out, or one
+// not described) is its own default, not the enclosing record's.
+struct WhollyCoded {
+  std::int64_t count = 0;
+  std::string text;
+  friend bool operator==(const WhollyCoded&, const WhollyCoded&) = default;
+};
+BOOST_DESCRIBE_STRUCT(WhollyCoded, (), (count, text))
+struct WithUndescribed {
+  std::int64_t count = 0;
+  std::string note = "its own";  // not described
+};
+BOOST_DESCRIBE_STRUCT(WithUndescribed, (), (count))
+struct Nesting {
+  WhollyCoded whole{5, "the enclosing record's"};
+  WithUndescribed undescribed{7, "the enclosing record's"};
+  Renamed renamed{"x", 1, "the enclosing record's"};
+};
+BOOST_DESCRIBE_STRUCT(Nesting, (), (whole, undescribed, renamed))
+
 // What the direct way from text reads, with defaults that a decoded value must not keep.
 struct Line {
   std::string sku;
@@ -604,6 +625,21 @@ TEST_P(DirectDecoding, GivesWhatTheTreeGives) {
 }
 INSTANTIATE_TEST_SUITE_P(Decode, DirectDecoding, ::testing::ValuesIn(directCases),
                          ombrix::testing::CaseName{});
+
+TEST(Decode, ARecordMemberKeepsOnlyItsOwnDefaults) {
+  static_assert(ombrix::json::detail::isWhollyCoded<Shop::WhollyCoded>());
+  static_assert(!ombrix::json::detail::isWhollyCoded<Shop::WithUndescribed>());
+  static_assert(!ombrix::json::detail::isWhollyCoded<Shop::Renamed>());
+  const std::string text = R"({"whole":{"count":1,"text":"read"},"undescribed":{"count":2},)"
+                           R"("renamed":{"display_name":"n","createdAt":3}})";
+  for (const Shop::Nesting& read :
+       {decode<Shop::Nesting>(text), decode<Shop::Nesting>(ombrix::json::parse(text))}) {
+    EXPECT_EQ(read.whole, (Shop::WhollyCoded{1, "read"}));
+    EXPECT_EQ(read.undescribed.count, 2);
+    EXPECT_EQ(read.undescribed.note, "its own");
+    EXPECT_EQ(read.renamed, (Shop::Renamed{"n", 3, ""}));
+  }
+}
 
 // Every kind the encoder writes is read straight from text, in records at any depth and at the
 // top level.

@@ -18,6 +18,8 @@
 #include <variant>
 #include <vector>
 
+#include <boost/describe/bases.hpp>
+#include <boost/describe/modifiers.hpp>
 #include <boost/json/value.hpp>
 #include <boost/mp11/algorithm.hpp>
 
@@ -38,6 +40,43 @@ void readErased(TextReader& reader, void* target) {
   readInto(reader, *static_cast<T*>(target));
 }
 
+// Converts to a value of any type: an initializer for a field of any type.
+struct AnyInitializer {
+  template <class T>
+  operator T() const;  // never called: only asked whether an initialization would compile
+};
+
+// Whether reading a T writes all of it: every described member is coded (so the reader writes
+// it, or gives the text to the tree), and T is an aggregate without bases whose fields are
+// exactly those members: it takes their values as initializers, in order, and no more (neither
+// a value of any type nor {} for a further field). Anything else (bases, constructors, members
+// left out of the coding keys or not described) may hold what the reading leaves as it was.
+template <class T>
+consteval bool isWhollyCoded() {
+  using Layout = RecordLayout<T>;
+  if constexpr (!std::is_aggregate_v<T> || !std::is_same_v<std::remove_cv_t<T>, T> ||
+                Layout::codedCount != Layout::memberCount ||
+                !boost::mp11::mp_empty<
+                    boost::describe::describe_bases<T, boost::describe::mod_any_access>>::value) {
+    return false;
+  } else {
+    return []<class... Descriptor>(boost::mp11::mp_list<Descriptor...>) {
+      return requires {
+        T{std::declval<
+            const std::remove_cvref_t<decltype(std::declval<T&>().*Descriptor::pointer)>&>()...};
+      } && !requires {
+        T{std::declval<
+              const std::remove_cvref_t<decltype(std::declval<T&>().*Descriptor::pointer)>&>()...,
+          AnyInitializer{}};
+      } && !requires {
+        T{std::declval<
+              const std::remove_cvref_t<decltype(std::declval<T&>().*Descriptor::pointer)>&>()...,
+          {}};
+      };
+    }(boost::mp11::mp_rename<typename Layout::Members, boost::mp11::mp_list>{});
+  }
+}
+
 template <class Record>
 struct MemberReadersOf {
   using Layout = RecordLayout<Record>;
@@ -48,12 +87,15 @@ struct MemberReadersOf {
 
   // Member I read, or made absent, in `record`. A record member starts from a
   // default-constructed record, not from what the enclosing record's defaults made of it
-  // (every other value is read into a fresh one).
+  // (every other value is read into a fresh one); a record that the reading writes wholly needs
+  // no fresh start (which would build its whole default subtree at every level of nesting).
   template <std::size_t I>
   static void read(TextReader& reader, void* record) {
     auto& member = static_cast<Record*>(record)->*Member<I>::pointer;
     using Value = MemberType<I>;
-    if constexpr (valueKind<Value> == ValueKind::record && !HasOwnDecoding<Value>) member = Value{};
+    if constexpr (valueKind<Value> == ValueKind::record && !HasOwnDecoding<Value>) {
+      if constexpr (!isWhollyCoded<Value>()) member = Value{};
+    }
     readInto(reader, member);
   }
   template <std::size_t I>
