@@ -626,6 +626,22 @@ TEST_P(DirectDecoding, GivesWhatTheTreeGives) {
 INSTANTIATE_TEST_SUITE_P(Decode, DirectDecoding, ::testing::ValuesIn(directCases),
                          ombrix::testing::CaseName{});
 
+// Vectors are reserved from the last one of their element type that the thread read: a shorter
+// one after a long one is fitted (no more than an eighth of its room unused), a longer one
+// grows, and both read what the text holds.
+TEST(Decode, AVectorReadAfterOneOfAnotherLengthHoldsItsElementsWithLittleRoomToSpare) {
+  const auto numbers = [](std::size_t count) {
+    std::vector<std::int64_t> list(count);
+    for (std::size_t i = 0; i < count; ++i) list[i] = static_cast<std::int64_t>(i * 7);
+    return list;
+  };
+  for (const std::size_t count : {1000U, 3U, 0U, 40U, 41U, 5U}) {
+    const auto read = decode<std::vector<std::int64_t>>(encode(numbers(count)));
+    EXPECT_EQ(read, numbers(count));
+    EXPECT_LE(read.capacity(), count + count / 8) << count;
+  }
+}
+
 TEST(Decode, ARecordMemberKeepsOnlyItsOwnDefaults) {
   static_assert(ombrix::json::detail::isWhollyCoded<Shop::WhollyCoded>());
   static_assert(!ombrix::json::detail::isWhollyCoded<Shop::WithUndescribed>());

@@ -222,35 +222,23 @@ inline constexpr bool isVector = false;
 template <class T>
 inline constexpr bool isVector<std::vector<T>> = !std::same_as<T, bool>;  // no proxies
 
-// A vector's first elements are read into a buffer on the stack, so that a short one (most
-// are) is allocated once, at its size, instead of growing.
+// How many elements the last vector of each element type that a thread read had.
+template <class Element>
+inline thread_local std::size_t lastVectorSize = 0;
+
+// A vector is reserved for as many elements as the last one of its element type that this
+// thread read (the documents of one endpoint are alike), and its elements read in their places:
+// in the steady state one allocation, of the right size, and no element moved. One left with
+// more than an eighth of its room unused is fitted, so that a long vector read before leaves no
+// waste in the short ones after.
 template <class Element>
 void readVector(TextReader& reader, std::vector<Element>& target) {
-  constexpr std::size_t buffered = std::clamp<std::size_t>(1024 / sizeof(Element), 1, 16);
-  struct Buffer {
-    union {
-      Element elements[buffered];
-    };
-    std::size_t count = 0;
-    Buffer() noexcept {}
-    Buffer(const Buffer&) = delete;
-    Buffer& operator=(const Buffer&) = delete;
-    ~Buffer() { std::destroy_n(elements, count); }
-  } buffer;
+  std::size_t& hint = lastVectorSize<Element>;
   target.clear();
-  bool more = false;
-  while ((more = reader.nextElement()) && buffer.count < buffered) {
-    Element& element = *::new (static_cast<void*>(&buffer.elements[buffer.count])) Element();
-    ++buffer.count;  // destroyed with the buffer, also when its reading fails
-    readInto(reader, element);
-  }
-  target.reserve(more ? 4 * buffered : buffer.count);
-  target.insert(target.end(), std::make_move_iterator(buffer.elements),
-                std::make_move_iterator(buffer.elements + buffer.count));
-  if (!more) return;
-  do {
-    readInto(reader, target.emplace_back());
-  } while (reader.nextElement());
+  target.reserve(hint);
+  while (reader.nextElement()) readInto(reader, target.emplace_back());
+  hint = target.size();
+  if (target.capacity() - target.size() > target.size() / 8) target.shrink_to_fit();
 }
 
 // Whether map key `a` sorts before `b`: std::less by its own short loop (map keys are short; a
