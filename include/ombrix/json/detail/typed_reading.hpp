@@ -46,6 +46,10 @@ struct AnyInitializer {
   operator T() const;  // never called: only asked whether an initialization would compile
 };
 
+// The type of the member of T that Descriptor describes.
+template <class T, class Descriptor>
+using DescribedValue = std::remove_cvref_t<decltype(std::declval<T&>().*Descriptor::pointer)>;
+
 // Whether reading a T writes all of it: every described member is coded (so the reader writes
 // it, or gives the text to the tree), and T is an aggregate without bases whose fields are
 // exactly those members: it takes their values as initializers, in order, and no more (neither
@@ -54,24 +58,16 @@ struct AnyInitializer {
 template <class T>
 consteval bool isWhollyCoded() {
   using Layout = RecordLayout<T>;
-  if constexpr (!std::is_aggregate_v<T> || !std::is_same_v<std::remove_cv_t<T>, T> ||
-                Layout::codedCount != Layout::memberCount ||
-                !boost::mp11::mp_empty<
-                    boost::describe::describe_bases<T, boost::describe::mod_any_access>>::value) {
+  using Bases = boost::describe::describe_bases<T, boost::describe::mod_any_access>;
+  if constexpr (!std::is_aggregate_v<T> || Layout::codedCount != Layout::memberCount ||
+                !boost::mp11::mp_empty<Bases>::value) {
     return false;
   } else {
     return []<class... Descriptor>(boost::mp11::mp_list<Descriptor...>) {
-      return requires {
-        T{std::declval<
-            const std::remove_cvref_t<decltype(std::declval<T&>().*Descriptor::pointer)>&>()...};
+      return requires { T{std::declval<const DescribedValue<T, Descriptor>&>()...}; } && !requires {
+        T{std::declval<const DescribedValue<T, Descriptor>&>()..., AnyInitializer{}};
       } && !requires {
-        T{std::declval<
-              const std::remove_cvref_t<decltype(std::declval<T&>().*Descriptor::pointer)>&>()...,
-          AnyInitializer{}};
-      } && !requires {
-        T{std::declval<
-              const std::remove_cvref_t<decltype(std::declval<T&>().*Descriptor::pointer)>&>()...,
-          {}};
+        T{std::declval<const DescribedValue<T, Descriptor>&>()..., {}};
       };
     }(boost::mp11::mp_rename<typename Layout::Members, boost::mp11::mp_list>{});
   }
@@ -83,7 +79,7 @@ struct MemberReadersOf {
   template <std::size_t I>
   using Member = boost::mp11::mp_at_c<typename Layout::Members, Layout::declarationOrder[I]>;
   template <std::size_t I>
-  using MemberType = std::remove_cvref_t<decltype(std::declval<Record&>().*Member<I>::pointer)>;
+  using MemberType = DescribedValue<Record, Member<I>>;
 
   // Member I read, or made absent, in `record`. A record member starts from a
   // default-constructed record, not from what the enclosing record's defaults made of it
