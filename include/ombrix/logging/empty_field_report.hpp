@@ -52,7 +52,13 @@ void DTODataSourceLogging::logEmptyFieldsInResponse(const Response& response,
   try {
     std::string text;
     detail::collectEmptyFields(response, rootPath, [&text](std::string_view reportLine) {
-      text.append(text.empty() ? detail::emptyFieldsDetailHeader : std::string_view("\n"));
+      if (text.empty()) {
+        // Room for a few lines like the first, rather than growing from one line's size.
+        text.reserve(detail::emptyFieldsDetailHeader.size() + 4 * (reportLine.size() + 1));
+        text.append(detail::emptyFieldsDetailHeader);
+      } else {
+        text.append("\n");
+      }
       text.append(reportLine);
     });
     if (text.empty()) return;
