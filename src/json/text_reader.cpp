@@ -660,6 +660,28 @@ bool TextReader::readBool() {
 
 std::int64_t TextReader::readSigned(std::int64_t min, std::int64_t max) {
   (void)peek();
+  // Most integers are short and plain: up to 18 digits (no overflow), then neither a fraction,
+  // an exponent nor another digit. Anything else is read as any number is.
+  {
+    const char* at = at_;
+    const bool negative = *at == '-';
+    at += negative ? 1 : 0;
+    const char* const digits = at;
+    const char* const fastEnd = end_ - at > 18 ? at + 18 : end_;
+    std::int64_t magnitude = 0;
+    while (at < fastEnd && isDigit(*at)) magnitude = magnitude * 10 + (*at++ - '0');
+    const auto count = at - digits;
+    // (-0 is a double to the tree, read below.)
+    const bool plain = count > 0 && !(count > 1 && *digits == '0') &&
+                       !(negative && magnitude == 0) &&
+                       (at == end_ || (!isDigit(*at) && *at != '.' && *at != 'e' && *at != 'E'));
+    if (plain) {
+      const std::int64_t value = negative ? -magnitude : magnitude;
+      if (value < min || value > max) giveUp();  // the tree words it
+      at_ = at;
+      return value;
+    }
+  }
   Number number;
   readNumber(number);
   if (number.integer) {

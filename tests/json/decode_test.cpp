@@ -600,6 +600,12 @@ const DirectCase directCases[] = {
     {"not JSON", R"({"name":"a","count":1,"lines":[],})", false},
     {"lone surrogate", R"({"name":"\ud83d","count":1,"lines":[]})", false},
     {"a leading zero", R"({"name":"a","count":01,"lines":[]})", false},
+    {"an integer of 18 digits", R"({"name":"a","count":-999999999999999999,"lines":[]})", true},
+    {"an integer of 19 digits", R"({"name":"a","count":9223372036854775807,"lines":[]})", true},
+    {"the least integer", R"({"name":"a","count":-9223372036854775808,"lines":[]})", true},
+    {"an integer beyond 64 bits", R"({"name":"a","count":9223372036854775808,"lines":[]})", false},
+    {"zero and a lone minus", R"({"name":"a","count":0,"lines":[{"sku":"s","price":-}]})", false},
+    {"an integer with an exponent", R"({"name":"a","count":12e1,"lines":[]})", true},
     {"an array", R"([{"name":"a","count":1,"lines":[]}])", false},
 };
 
