@@ -71,10 +71,10 @@ Response decodeElement(const boost::json::value& element, std::size_t position,
   }
 }
 
-// An element as a file usually holds it, {"type": "<a type's name>", "response": {...}}: the
-// response is read straight from the text into a new last element of `responses`, its type
-// known before it starts. The offset after the element, or nullopt (and no element added) for
-// any other element, or one that fails.
+// An element as a file usually holds it, {"type": "<a type's name>", "response": {...}}, up to
+// its response: the response is read straight from the text into a new last element of
+// `responses`, its type known before it starts. The offset after the response, or nullopt for
+// any other element, or one that fails (the list then holds a part of it, and is dropped).
 template <std::size_t I = 0>
 std::optional<std::size_t> readUsualResponseAs(std::size_t type, std::string_view text,
                                                std::size_t responseStart,
@@ -85,16 +85,8 @@ std::optional<std::size_t> readUsualResponseAs(std::size_t type, std::string_vie
   auto& response = std::get<I>(responses.emplace_back(std::in_place_index<I>));
   const std::optional<std::size_t> read =
       ombrix::json::decodeLeading(text.substr(responseStart), response);
-  std::size_t end = read ? responseStart + *read : text.size();
-  while (end < text.size() &&
-         (text[end] == ' ' || text[end] == '\t' || text[end] == '\n' || text[end] == '\r')) {
-    ++end;
-  }
-  if (end == text.size() || text[end] != '}') {
-    responses.pop_back();
-    return std::nullopt;
-  }
-  return end + 1;
+  if (!read) return std::nullopt;
+  return responseStart + *read;
 }
 
 std::optional<std::size_t> readUsualResponse(std::string_view text,
@@ -129,6 +121,7 @@ class UsualDocumentReader {
         const std::optional<std::size_t> element = readUsualResponse(text_.substr(at_), responses);
         if (!element) return std::nullopt;
         at_ += *element;
+        if (!token('}')) return std::nullopt;  // the element's end
         if (responses.size() == sampledResponses) reserveFor(responses, listStart);
       } while (token(','));
       if (!token(']')) return std::nullopt;
