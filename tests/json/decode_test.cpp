@@ -51,6 +51,34 @@ struct Required {
 };
 BOOST_DESCRIBE_STRUCT(Required, (), (name, count, note))
 
+// Keys that differ only in their last bytes, short and long: each record's key table must
+// tell them apart.
+struct LookAlikeKeys {
+  std::string address1;
+  std::string address2;
+  std::int64_t member_number_10 = 0;
+  std::int64_t member_number_11 = 0;
+  std::int64_t a_rather_long_member_name_x = 0;
+  std::int64_t a_rather_long_member_name_y = 0;
+  friend bool operator==(const LookAlikeKeys&, const LookAlikeKeys&) = default;
+};
+BOOST_DESCRIBE_STRUCT(LookAlikeKeys, (),
+                      (address1, address2, member_number_10, member_number_11,
+                       a_rather_long_member_name_x, a_rather_long_member_name_y))
+
+// Decodes itself, and has no default constructor.
+struct Celsius {
+  explicit Celsius(double value) : degrees(value) {}
+  double degrees;
+  friend bool operator==(const Celsius&, const Celsius&) = default;
+  friend void encodeJSON(ombrix::json::Encoder& encoder, const Celsius& value) {
+    encoder.encode(value.degrees);
+  }
+  friend Celsius decodeJSON(ombrix::json::DecodeTag<Celsius>, const boost::json::value& json) {
+    return Celsius(ombrix::json::decode<double>(json));
+  }
+};
+
 // Record members whose enclosing record gives them defaults of its own: a record member is read
 // as a record of its own, so what the reading leaves (a member the coding keys leave out, or one
 // not described) is its own default, not the enclosing record's.
@@ -646,6 +674,24 @@ TEST(Decode, AVectorReadAfterOneOfAnotherLengthHoldsItsElementsWithLittleRoomToS
     EXPECT_EQ(read, numbers(count));
     EXPECT_LE(read.capacity(), count + count / 8) << count;
   }
+}
+
+TEST(Decode, KeysThatDifferOnlyInTheirLastBytesFindTheirMembers) {
+  const Shop::LookAlikeKeys value{"one", "two", 10, 11, 24, 25};
+  // Out of order too, so that each key is looked up rather than expected.
+  const std::string text =
+      R"({"a_rather_long_member_name_y":25,"member_number_11":11,"address2":"two",)"
+      R"("address1":"one","member_number_10":10,"a_rather_long_member_name_x":24})";
+  EXPECT_EQ(decode<Shop::LookAlikeKeys>(text), value);
+  EXPECT_EQ(decode<Shop::LookAlikeKeys>(encode(value)), value);
+}
+
+TEST(Decode, ListsAndMapsOfValuesWithoutADefaultAreReadThroughTheTree) {
+  EXPECT_EQ(decode<std::vector<Shop::Celsius>>("[21.5,-3]"),
+            (std::vector<Shop::Celsius>{Shop::Celsius(21.5), Shop::Celsius(-3)}));
+  const auto byRoom = decode<std::map<std::string, Shop::Celsius>>(R"({"hall":19})");
+  ASSERT_EQ(byRoom.size(), 1U);
+  EXPECT_EQ(byRoom.at("hall"), Shop::Celsius(19));
 }
 
 TEST(Decode, ARecordMemberKeepsOnlyItsOwnDefaults) {

@@ -75,7 +75,11 @@ struct KeyWords {
   [[nodiscard]] constexpr std::uint64_t hash(std::uint64_t seed) const noexcept {
     std::uint64_t hash = (head ^ seed) * 0x9E3779B97F4A7C15ULL;
     hash ^= (tail + size) * 0xC2B2AE3D27D4EB4FULL;
-    return hash ^ (hash >> 31);
+    // The multiplications carry only upwards: the high bytes of the words reach the slot's low
+    // bits through the shifts (keys that differ only in their last bytes must part).
+    hash ^= hash >> 32;
+    hash *= 0xD6E8FEB86659FD93ULL;
+    return hash ^ (hash >> 32);
   }
   // Whether `key`, of these words, is `other` (compared in full only beyond 16 bytes).
   [[nodiscard]] bool sameKey(std::string_view key, const KeyWords& other,

@@ -207,10 +207,17 @@ void readTaggedVariant(TextReader& reader, Variant& target) {
   if (!known) TextReader::giveUp();  // the tree words it
 }
 
-// A value is read into a default-constructed one; the tree is read for a type that has none.
+// Whether T is a map or sequence of values that cannot be default-constructed: a value is read
+// into a default-constructed one, so the tree reads those.
 template <class T>
-void requireDefaultConstructible() {
-  if constexpr (!std::default_initializable<T>) TextReader::giveUp();
+consteval bool holdsValuesWithoutDefault() {
+  if constexpr (valueKind<T> == ValueKind::map) {
+    return !std::default_initializable<typename T::mapped_type>;
+  } else if constexpr (valueKind<T> == ValueKind::sequence) {
+    return !std::default_initializable<std::ranges::range_value_t<T>>;
+  } else {
+    return false;
+  }
 }
 
 template <class>
@@ -302,8 +309,9 @@ void readInto(TextReader& reader, T& target) {
       readInto(reader, *value);
       target = std::move(value);
     }
+  } else if constexpr (holdsValuesWithoutDefault<T>()) {
+    TextReader::giveUp();
   } else if constexpr (kind == ValueKind::map) {
-    requireDefaultConstructible<typename T::mapped_type>();
     target.clear();
     reader.beginObject();
     std::string_view key;
@@ -329,7 +337,6 @@ void readInto(TextReader& reader, T& target) {
     }
   } else if constexpr (kind == ValueKind::sequence) {
     using Element = std::ranges::range_value_t<T>;
-    requireDefaultConstructible<Element>();
     reader.beginArray();
     if constexpr (
         requires {
