@@ -3,6 +3,7 @@
 // record type, one member more), its type with a member's type changed, another type of the
 // same table, a record keyed by a text id beside its numeric one, and a DTO in a schema.
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -10,10 +11,12 @@
 #include <boost/describe/class.hpp>
 #include <boost/describe/enum.hpp>
 
+#include "ombrix/reflect/described_keys.hpp"
 #include "ombrix/storage/hashable.hpp"
 #include "ombrix/storage/key_policies.hpp"
 #include "ombrix/values/data.hpp"
 #include "ombrix/values/date.hpp"
+#include "ombrix/values/may_be_absent.hpp"
 
 // One record type, Calendar.Event, as each version of the app declares it.
 #define OMBRIX_TEST_EVENT(Name, ...)                                      \
@@ -110,6 +113,19 @@ struct Event {
 };
 BOOST_DESCRIBE_STRUCT(Event, (), (id, type, updatedAt))
 inline std::size_t hashValue(const Event& event) { return ombrix::DescribedHash{}(event); }
+
+// Data held through a pointer and optional by design.
+struct Scan {
+  std::int64_t id = 0;
+  std::shared_ptr<ombrix::Data> thumbnail;
+  ombrix::MayBeAbsent<ombrix::Data> original;
+  std::optional<ombrix::Date> updatedAt;
+
+  using CodingKeys = ombrix::DescribedKeys<Scan>;
+  friend bool operator==(const Scan&, const Scan&) = default;
+};
+BOOST_DESCRIBE_STRUCT(Scan, (), (id, thumbnail, original, updatedAt))
+inline std::size_t hashValue(const Scan& scan) { return std::hash<std::int64_t>{}(scan.id); }
 
 // Keyed by its text id_str; the numeric id is an ordinary column (as some APIs send both).
 struct Post {

@@ -396,6 +396,24 @@ TEST_F(StoreLifeTest, TheDeclaredPrimaryKeyKeysTheTableAndDataIsABlob) {
       1U);
 }
 
+TEST_F(StoreLifeTest, DataThroughAPointerOrOptionalByDesignReadsBackFromItsBlob) {
+  SqliteStore store = open();
+  store.createTable<Tickets::Scan>();
+  Tickets::Scan scan{7, std::make_shared<ombrix::Data>(ombrix::Data{0, 9, 255}), {}, {}};
+  scan.original = ombrix::Data{1, 2};
+  store.insert(scan);
+  store.insert(Tickets::Scan{8, nullptr, {}, {}});
+  const std::vector<Tickets::Scan> back = store.all<Tickets::Scan>();
+  ASSERT_EQ(back.size(), 2U);
+  ASSERT_NE(back[0].thumbnail, nullptr);
+  EXPECT_EQ(*back[0].thumbnail, *scan.thumbnail);
+  EXPECT_EQ(back[0].original, scan.original);
+  EXPECT_EQ(back[1].thumbnail, nullptr);
+  EXPECT_FALSE(back[1].original.has_value());
+  EXPECT_EQ(store.rows("SELECT typeof(thumbnail) AS t FROM scans WHERE id = 7").front(),
+            (boost::json::object{{"t", "blob"}}));
+}
+
 TEST_F(StoreLifeTest, DataKeptAsBase64TextByAnEarlierStoreIsMigratedToBlobs) {
   {
     SqliteStore earlier(path_);  // the table as the store made it before it kept a catalog

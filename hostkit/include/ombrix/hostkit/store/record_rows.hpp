@@ -46,6 +46,7 @@
 #include "ombrix/json/decode.hpp"
 #include "ombrix/json/encodable.hpp"
 #include "ombrix/json/encoder_error.hpp"
+#include "ombrix/json/to_value.hpp"
 #include "ombrix/json/traverse.hpp"
 #include "ombrix/json/value_sink.hpp"
 #include "ombrix/reflect/coding_keys.hpp"
@@ -164,6 +165,11 @@ template <class M>
 M readThroughJSON(const SqliteStatement& row, int column) {
   try {
     const SqliteType type = row.columnType(column);
+    if (type == SqliteType::blob) {  // Data inside a pointer or MayBeAbsent: its bytes
+      const auto bytes = row.columnBlob(column);
+      return json::decode<M>(
+          json::toValue(Data(std::vector<std::uint8_t>(bytes.begin(), bytes.end()))));
+    }
     switch (columnShape<M>()) {
       case ColumnShape::maybeJSON:
         if (type == SqliteType::text) {
