@@ -26,7 +26,8 @@ std::optional<std::string> headerOf(const ombrix::hostkit::HttpResponse& respons
 
 // The page's link to the next one, resolved against the page's own URL.
 std::optional<std::string> nextLink(std::string_view text, const std::string& pageUrl,
-                                    const std::string& shownUrl) {
+                                    const std::string& shownUrl,
+                                    const std::vector<std::string>& redactedParameters) {
   const boost::json::value document = ombrix::json::parse(text);  // it decoded: it parses
   const boost::json::value* next = document.as_object().if_contains("next");
   if (next == nullptr || next->is_null()) return std::nullopt;
@@ -34,7 +35,7 @@ std::optional<std::string> nextLink(std::string_view text, const std::string& pa
   const auto url = ombrix::hostkit::resolveUrl(pageUrl, next->get_string());
   if (!url) {
     throw InputError(shownUrl + ": member next: not an http or https URL: \"" +
-                     redactUrl(next->get_string(), {}) + "\"");
+                     redactUrl(next->get_string(), redactedParameters) + "\"");
   }
   return url;
 }
@@ -77,7 +78,7 @@ FetchedPages fetchPages(const ombrix::hostkit::HttpClient& client, const std::st
     fetched.responses.insert(fetched.responses.end(), std::make_move_iterator(page.begin()),
                              std::make_move_iterator(page.end()));
     ++fetched.pages;
-    url = nextLink(response.body, response.url, shown);
+    url = nextLink(response.body, response.url, shown, client.options().redactedQueryParameters);
   }
   return fetched;
 }

@@ -1,6 +1,6 @@
 #include "ombrix/hostkit/http_exchange.hpp"
 
-#include <limits>
+#include <utility>
 
 #include <boost/json/parser.hpp>
 
@@ -30,14 +30,11 @@ std::optional<Number> number(const boost::json::object& object, std::string_view
   const boost::json::value* value = object.if_contains(name);
   if (value == nullptr) return std::nullopt;
   if (const auto* signedValue = value->if_int64()) {
-    if (*signedValue < static_cast<std::int64_t>(std::numeric_limits<Number>::min()) ||
-        static_cast<std::uint64_t>(*signedValue) > std::numeric_limits<Number>::max()) {
-      return std::nullopt;
-    }
+    if (!std::in_range<Number>(*signedValue)) return std::nullopt;
     return static_cast<Number>(*signedValue);
   }
   if (const auto* unsignedValue = value->if_uint64()) {
-    if (*unsignedValue > std::numeric_limits<Number>::max()) return std::nullopt;
+    if (!std::in_range<Number>(*unsignedValue)) return std::nullopt;
     return static_cast<Number>(*unsignedValue);
   }
   return std::nullopt;

@@ -115,8 +115,10 @@ bool sameOrigin(std::string_view a, std::string_view b) {
 std::string redactUrl(std::string_view url, const std::vector<std::string>& parameterNames) {
   std::string out;
   out.reserve(url.size() + hidden.size());
-  // User information: between "//" and the '@' that ends it, before the path begins.
-  if (const std::size_t authority = url.find("//"); authority != std::string_view::npos) {
+  // User information: between "//" and the '@' that ends it, before the path begins; only
+  // when the "//" begins the authority (not inside a relative URL's path or query).
+  if (const std::size_t authority = url.find("//");
+      authority != std::string_view::npos && authority == url.find_first_of("/?#")) {
     const std::size_t start = authority + 2;
     const std::size_t pathStart = std::min(url.find_first_of("/?#", start), url.size());
     const std::size_t at = url.substr(0, pathStart).rfind('@');

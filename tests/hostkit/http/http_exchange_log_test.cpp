@@ -47,7 +47,9 @@ ombrix::hostkit::LogSnapshot snapshotOfAll() {
 }
 
 TEST(HttpExchangeLog, TheInfoDetailGivesTheExchangeBack) {
-  for (const HttpExchange& exchange : {fast, slow, failed}) {
+  // A clock set back during the exchange gives a negative duration: still an exchange.
+  const HttpExchange backwards{"GET", "http://h/b", 200, -3ms, 0, 1, 1, {}};
+  for (const HttpExchange& exchange : {fast, slow, failed, backwards}) {
     EXPECT_EQ(ombrix::hostkit::httpExchangeOf(infoOf(exchange, start)), exchange);
   }
   const ombrix::DTODataSourceLoggedInfo hosts[] = {

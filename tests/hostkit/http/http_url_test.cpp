@@ -26,6 +26,8 @@ TEST(RedactUrl, HidesNamedParametersAndUserInformation) {
       {"https://me:pw@h.example/a?token=s", "https://[REDACTED]@h.example/a?token=[REDACTED]"},
       {"https://h.example/a/b@c?x=1", "https://h.example/a/b@c?x=1"},
       {"not a url ?token=s", "not a url ?token=[REDACTED]"},
+      {"/next?redirect=//a@b&token=s", "/next?redirect=//a@b&token=[REDACTED]"},
+      {"//me:pw@h.example/a?token=s", "//[REDACTED]@h.example/a?token=[REDACTED]"},
   };
   for (const auto& c : cases) EXPECT_EQ(redactUrl(c.url, names), c.redacted) << c.url;
 }
