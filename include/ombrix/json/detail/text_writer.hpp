@@ -336,8 +336,8 @@ class TextWriter {
     }
   }
 
-  // Room for `bytes` more bytes at the cursor, which it returns. Inlined, and growing without
-  // this writer's address, so that a frame's state never leaves its registers.
+  // Room for `bytes` more bytes at the cursor, which it returns. Growing takes not this
+  // writer's address, so that, inlined, a frame's state never leaves its registers.
   char* ensure(std::size_t bytes) {
     if (static_cast<std::size_t>(end_ - cursor_) < bytes) [[unlikely]] {
       cursor_ = grown(out_, cursor_, bytes);

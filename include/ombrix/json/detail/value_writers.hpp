@@ -48,8 +48,8 @@ namespace ombrix::json::detail {
 //
 // One scan: runs of plain bytes are copied eight at a time (each word is stored whole, then
 // the cursor moves past its plain bytes only, so the first byte that needs care is
-// overwritten), and escapes and UTF-8 sequences are taken as they come. Inlined where texts
-// are short; escapeText is its call for the rest.
+// overwritten), and escapes and UTF-8 sequences are taken as they come. Used in place where
+// texts are short; escapeText is its call for the rest.
 template <bool KeepInvalid = false>
 inline char* escapeRun(char* cursor, std::string_view text, std::size_t& i, std::size_t end) {
   using namespace ombrix::detail::byte_words;

@@ -109,7 +109,7 @@ consteval bool isScalarValue() {
 }
 
 // A record or sequence of scalar values only: its walk is short and cannot recurse, so it is
-// inlined where it stands (a call would cost more than its few values).
+// walked where it stands rather than through a function of its own.
 template <class T>
 consteval bool isLeafContainer() {
   if constexpr (HasOwnEncoding<T>) {
@@ -290,7 +290,6 @@ class Walk {
     if constexpr (isNullable<typename Member::Value>) {
       if (!value) return;
     }
-    // Inlined into the record's walk: a call per member would cost more than most members.
     atKey<EncodingFailure>(Member::key, [&]() {
       const auto& present = [&]() -> decltype(auto) {
         if constexpr (isNullable<typename Member::Value>) {
