@@ -413,13 +413,17 @@ class Walk {
     std::visit(
         [&]<class Alternative>(const Alternative& alternative) {
           using Layout = RecordLayout<Alternative>;
+          using Keys = KeysInJSON<Alternative, keyStrategyOf<Sink>()>;
           sink.beginObject(1 + Layout::codedCount);  // at most
-          static_assert(std::ranges::find(Layout::keys, tag) == Layout::keys.end(),
+          static_assert(std::ranges::find(Keys::keys, tag) == Keys::keys.end(),
                         "ombrix: give this variant's tag a key none of its alternatives' members "
                         "has (ombrix::json::variantTagKey): the tag is written beside them");
           static_assert(Layout::keysAreUTF8,
                         "ombrix: give this record's coding keys valid UTF-8 texts: one of them is "
                         "not");
+          static_assert(Keys::keysAreDistinct,
+                        "ombrix: give two members of this record keys that stay different under "
+                        "the call's key strategy: they are coded under one key");
           atKey<EncodingFailure>(tag, [&] {
             sink.key(tag, true);
             sink.text(Alternative::caseName);
