@@ -1,4 +1,5 @@
-// expect: ombrix: give two members of this record keys that stay different under the call's key strategy
+// expect: ombrix: give two members of this record keys that stay different under the call's key
+// strategy
 #include "ombrix/ombrix.hpp"
 
 namespace Feed {

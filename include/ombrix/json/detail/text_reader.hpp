@@ -111,7 +111,7 @@ struct RecordReading {
   std::uint64_t seed;
 };
 
-// The smallest table (at least twice the keys) and first seed under which the keys hash to
+// The first table size (from twice the keys, doubling) and seed under which the keys hash to
 // distinct slots: found at compile time.
 template <std::size_t Count>
 struct KeySlots {
@@ -125,7 +125,9 @@ template <std::size_t Count>
 constexpr KeySlots<Count> findKeySlots(const std::array<std::string_view, Count>& keys) {
   KeySlots<Count> found;
   for (std::size_t size = std::bit_ceil(Count * 2 + 1); size <= found.maxSize; size *= 2) {
-    for (std::uint64_t seed = 1; seed < 4096; ++seed) {
+    // A few seeds per size: for many keys a larger table comes sooner than a seed that fits
+    // them into a small one (and costs the compiler far less).
+    for (std::uint64_t seed = 1; seed <= 64; ++seed) {
       std::array<std::uint16_t, KeySlots<Count>::maxSize> slots{};
       bool distinct = true;
       for (std::size_t i = 0; i < Count && distinct; ++i) {
